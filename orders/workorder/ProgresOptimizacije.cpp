@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QColor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -18,7 +19,7 @@ ProgresOptimizacije::ProgresOptimizacije(const QString& naslov, QWidget* pozivat
     setObjectName("ProgresOptimizacije");
     auto* l = new QVBoxLayout(this);
     faza_ = new QLabel(this);
-    faza_->setStyleSheet("color: red");
+    faza_->setStyleSheet("color: " + BojaFaze({}).name());
     traka_ = new QProgressBar(this);
     traka_->setRange(0, 1);
     opoziv_ = new QPushButton("&Opoziv", this);
@@ -29,9 +30,20 @@ ProgresOptimizacije::ProgresOptimizacije(const QString& naslov, QWidget* pozivat
     resize(320, 110);
 }
 
+// The phases' colours: clearing the old list red, gathering the pieces and sorting them green, laying them
+// on bars blue.
+QColor ProgresOptimizacije::BojaFaze(const std::string& faza) {
+    if (faza.starts_with("Prebacivanje") || faza.starts_with("Sortiranje")) return QColor(0, 128, 0);
+    if (faza.starts_with("Optimizacija")) return QColor(0, 0, 255);
+    return QColor(255, 0, 0);
+}
+
 bool ProgresOptimizacije::Javi(const std::string& faza, int pozicija, int ukupno) {
     if (!isVisible()) show();
-    faza_->setText(QString::fromStdString(faza));
+    if (faza_->text().toStdString() != faza) {
+        faza_->setText(QString::fromStdString(faza));
+        faza_->setStyleSheet("color: " + BojaFaze(faza).name());
+    }
     traka_->setRange(0, std::max(ukupno, 1));
     traka_->setValue(std::clamp(pozicija, 0, std::max(ukupno, 1)));
     QCoreApplication::processEvents();
@@ -40,6 +52,10 @@ bool ProgresOptimizacije::Javi(const std::string& faza, int pozicija, int ukupno
 
 QString ProgresOptimizacije::Faza() const {
     return faza_->text();
+}
+
+QColor ProgresOptimizacije::BojaTeksta() const {
+    return QColor(faza_->styleSheet().mid(QString("color: ").size()));
 }
 
 void ProgresOptimizacije::keyPressEvent(QKeyEvent* event) {
