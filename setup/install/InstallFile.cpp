@@ -131,12 +131,14 @@ void TCustomInstallFile::Install() {
         return;
     }
     state_ = ifsInstall;
+    // Noted before the copy starts: a cancel or a failure while the file is being written takes away
+    // whatever of it reached its place.
+    if (!existed_)
+        if (TCustomInstall* root = Root()) root->NoteNewFile(target);
     base::TryFinally(
         [&] {
             Extract(extractName);
             installed_ = true;
-            if (!existed_)
-                if (TCustomInstall* root = Root()) root->NoteNewFile(target);
             AfterInstall();
             if (OnAfterInstall) OnAfterInstall(*this);
             Notify(this, ncFileInstalled, nullptr);
