@@ -58,7 +58,7 @@ const std::vector<WayOut>& WaysOut() {
 
 // Runs the step once the wizard's loop has settled what the last key or close asked (a close is answered
 // when the loop comes round, not inside the call that asked it).
-void WhenSettled(TBaseFormContainer& host, std::function<void()> step) {
+void WhenSettled(fw::Form& host, std::function<void()> step) {
     auto* timer = new QTimer(&host);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, &host, step] {
         if (host.ModalResult() != fw::mrNone) return;
@@ -508,6 +508,50 @@ TEST_F(Pages, TheCopyWindowIsPlacedAndKeepsBothEndsOfALongPath) {
     SharedCompressor().Abort = false;
     copying.Receive(install.get(), -996, nullptr);
     SetScreenMetricsHook(nullptr);
+}
+
+// The request for the next disk goes on only by "Prosljedi"; every other way out asks as "Opoziv" does.
+TEST_F(Pages, TheNextDiskRequestGoesOnOnlyByItsButton) {
+    TDialogManager& disks = Manager(dmChangeDisk);
+    TInstallFile file("Plom");
+    file.SetContainer(install.get());
+    bool answer = false;
+    int asked = 0;
+    install->OnUserAbort = [&](TCustomInstall&, bool& quit) {
+        ++asked;
+        quit = answer;
+    };
+    const auto whenAsked = [](std::function<void(TChangeDiskForm&)> steps) {
+        QTimer::singleShot(0, [steps] {
+            auto* form = dynamic_cast<TChangeDiskForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            (void)QTest::qWaitForWindowActive(form);
+            steps(*form);
+        });
+    };
+    for (const WayOut& way : WaysOut()) {
+        SCOPED_TRACE(way.Name);
+        TDiskParameter disk;
+        disk.Disk = 2;
+        asked = 0;
+        whenAsked([&](TChangeDiskForm& form) {
+            answer = false;
+            way.Take(form, form.CancelBtn);
+            WhenSettled(form, [&] {
+                answer = true;
+                way.Take(form, form.CancelBtn);
+            });
+        });
+        EXPECT_THROW(disks.ShowChangeDisk(&file, &disk), EAIUserAbort);
+        EXPECT_EQ(asked, 2);
+        EXPECT_FALSE(disk.Handled);
+    }
+    TDiskParameter disk;
+    disk.Disk = 2;
+    whenAsked([](TChangeDiskForm&) { Key(Qt::Key_Return); });
+    EXPECT_NO_THROW(disks.ShowChangeDisk(&file, &disk));
+    EXPECT_TRUE(disk.Handled);
+    file.SetContainer(nullptr);
 }
 
 TEST_F(Pages, TheStatusLineShowsTheTopOfItsStack) {
