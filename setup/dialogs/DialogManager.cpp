@@ -137,6 +137,13 @@ bool AskUserAbort() {
     return install ? install->UserAbort() : true;
 }
 
+bool SetupWindowMayClose() {
+    TCustomInstall* install = RunningInstall();
+    if (!install || !install->InstallRunning()) return true;
+    if (AskUserAbort()) SharedCompressor().Abort = true;
+    return false;
+}
+
 // --- TDialogManager ---
 
 TDialogManager::TDialogManager(std::string name, TManagerType type)

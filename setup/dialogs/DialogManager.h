@@ -251,6 +251,10 @@ bool IsWholeCopy(const TInstallContainer* sender);
 // The install's answer to "stop the installation?" (yes without an install).
 bool AskUserAbort();
 
+// Whether the setup's own window may close: while the installation runs its close is the copy's cancel
+// (asked as "Opoziv" is; the window stays and the run ends as it ends).
+bool SetupWindowMayClose();
+
 // A plain error whose text passes through the translator first.
 base::Exception KitError(const std::string& format, std::initializer_list<FormatArg> args = {});
 

@@ -201,6 +201,7 @@ void TCustomInstall::Run() {
     startTime_ = Now();
     installRunning_ = true;
     SetRebootNeeded(false);
+    SharedCompressor().Abort = false;
     SharedNetLocation().SetLoginInformation(LoginInformation);
     // The self-extracting file is checked whole before anything is written, the setup record included.
     if (Switch('e')) {

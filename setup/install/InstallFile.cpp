@@ -98,6 +98,9 @@ bool Exists(const std::string& path) {
 } // namespace
 
 void TCustomInstallFile::Install() {
+    // A cancel confirmed between two files (the archive's flag is cleared when the next one starts) stops
+    // the copy here.
+    if (SharedCompressor().Abort) throw EAIUserAbort();
     Notify(this, ncBeforeInstall, nullptr);
     try {
         if (OnBeforeInstall) OnBeforeInstall(*this);

@@ -508,6 +508,21 @@ TEST_F(Pages, TheCopyWindowIsPlacedAndKeepsBothEndsOfALongPath) {
     SharedCompressor().Abort = false;
     copying.Receive(install.get(), -996, nullptr);
     SetScreenMetricsHook(nullptr);
+
+    // The setup's own window closed while the installation runs is the copy's cancel too; outside a run
+    // it closes.
+    EXPECT_TRUE(SetupWindowMayClose());
+    std::vector<std::pair<bool, bool>> closed; // may close, copy stopped
+    install->OnStartInstall = [&](TCustomInstall&) {
+        for (bool yes : {false, true}) {
+            answer = yes;
+            closed.emplace_back(SetupWindowMayClose(), SharedCompressor().Abort);
+        }
+        throw EAIUserAbort();
+    };
+    install->Execute({});
+    EXPECT_EQ(closed, (std::vector<std::pair<bool, bool>>{{false, false}, {false, true}}));
+    SharedCompressor().Abort = false;
 }
 
 // The request for the next disk goes on only by "Prosljedi"; every other way out asks as "Opoziv" does.

@@ -372,6 +372,14 @@ TEST_F(Run, ACancelDuringTheCopyTakesAwayTheFileInFlight) {
         EXPECT_FALSE(fs::exists(Target(""))) << "the home folder is as it was";
         EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, Key));
     }
+    // Confirmed between two files: the next one does not start.
+    plom.OnAfterInstall = [](TCustomInstallFile&) { SharedCompressor().Abort = true; };
+    EXPECT_EQ(install->Execute({}), 2);
+    plom.OnAfterInstall = nullptr;
+    EXPECT_FALSE(fs::exists(Target(""))) << "the home folder is as it was";
+    // and the next run starts afresh
+    EXPECT_EQ(install->Execute({}), 0);
+    EXPECT_TRUE(fs::exists(Target("Global/Partner.db")));
 }
 
 TEST_F(Run, CleanupRemovesOnlyTheLoadersOwnFolder) {
