@@ -296,10 +296,13 @@ void TableImage::Load() {
     // Walk the block chain, bounded by the number of blocks, and check every count against the block size.
     const int bs = h.BlockSize();
     const int per = h.RecordsPerBlock();
-    const std::string data =
-        h.FileBlocks == 0
-            ? std::string()
-            : ReadFileBytes(fd, h.HeaderSize, static_cast<std::size_t>(h.FileBlocks) * bs, name_);
+    // A file that ends inside its last block reads as if padded with zeros (the next write pads it), as long
+    // as every row that block counts lies inside the file.
+    const std::size_t dataBytes = static_cast<std::size_t>(h.FileBlocks) * bs;
+    std::string data =
+        ReadFileBytes(fd, h.HeaderSize,
+                      std::min<std::size_t>(dataBytes, static_cast<std::size_t>(size) - h.HeaderSize), name_);
+    data.resize(dataBytes, '\0');
     struct LoadedBlock {
         std::uint16_t Number;
         int Count;
@@ -318,6 +321,9 @@ void TableImage::Load() {
             count = add / h.RecordSize + 1;
             if (count > per) ThrowDamaged(name_);
         }
+        if (h.HeaderSize + static_cast<std::uint64_t>(b - 1) * bs + 6 + std::uint64_t(count) * h.RecordSize >
+            static_cast<std::uint64_t>(size))
+            ThrowDamaged(name_);
         chain.push_back({b, count});
         total += static_cast<std::uint64_t>(count);
         b = codec::GetU16(p);
@@ -449,7 +455,10 @@ void TableImage::Adopt(codec::DbHeader h, std::string head, RecordArray rows,
         const unsigned char* prev = nullptr;
         for (const auto& ids : blockIds)
             for (RowId id : ids) {
-                if (prev != nullptr && primaryRule_.Compare(prev, rows_[id].get()) >= 0) ThrowDamaged(name_);
+                if (prev != nullptr && primaryRule_.Compare(prev, rows_[id].get()) >= 0) {
+                    if (foreignOrder_) ThrowForeignOrder(name_, hdr_.SortOrderId);
+                    ThrowDamaged(name_);
+                }
                 prev = rows_[id].get();
             }
     }
@@ -484,6 +493,12 @@ void TableImage::AdoptHeader(codec::DbHeader h, std::string head) {
     for (int b = 0; b < 256; ++b)
         upper_[b] = cp_->Upper(static_cast<unsigned char>(b));
     layout_ = hdr_.Fields;
+    // Text keys sort by their bytes in the engine's own order ("ansislov", which this engine writes) and in
+    // Paradox's "ascii" order; every other sort order is a collation of letters the engine does not know.
+    foreignOrder_ = !base::SameText(hdr_.SortOrderId, "ansislov") &&
+                    !base::SameText(hdr_.SortOrderId, "ascii") &&
+                    std::any_of(layout_.begin(), layout_.begin() + hdr_.KeyFields,
+                                [](const auto& f) { return f.Desc.Type == FieldType::Alpha; });
     fields_.clear();
     memoFields_.clear();
     for (std::size_t i = 0; i < layout_.size(); ++i) {

@@ -192,8 +192,14 @@ private:
     void ResetDerived();
     KeyRule RuleFor(const std::vector<int>& fields, bool caseInsensitive) const;
     const KeyRule& Rule(int index) const { return index < 0 ? primaryRule_ : secondaryRules_[index]; }
-    std::unique_ptr<unsigned char[]> EncodeRow(const Row& row, const unsigned char* old, Batch& batch);
+    // `self`: the row an edit changes (UINT32_MAX for a new row).
+    std::unique_ptr<unsigned char[]> EncodeRow(const Row& row, RowId self, Batch& batch);
+    std::string StoredMemoBytes(RowId id, const codec::FieldLayout& f, std::size_t memo) const;
     void CheckUnique(const unsigned char* rec, RowId self);
+    // A table keyed in a sort order the engine does not know (another program's collation of letters)
+    // takes only keys whose place in that order is sure: ASCII text that stands among its neighbours alike
+    // whether letters' case counts or not. Refused otherwise, never misplaced.
+    void CheckKeyPlace(const unsigned char* rec, RowId self);
     // Whether an encoded edit would store exactly what the row holds (its memo texts included).
     bool SameAsStored(RowId id, const unsigned char* rec, const Batch& b) const;
     void InsertIntoOrders(RowId id, Batch& b);
@@ -243,6 +249,7 @@ private:
     KeyRule primaryRule_;
     std::vector<KeyRule> secondaryRules_;
     unsigned char upper_[256]{};
+    bool foreignOrder_ = false; // keyed by text in a sort order the engine does not know
 
     codec::PrimaryIndexFile px_;
     std::vector<codec::ByteRange> pxPending_;

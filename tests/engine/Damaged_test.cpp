@@ -63,11 +63,29 @@ protected:
     std::string db, mb;
 };
 
+// A file that ends inside its last block but holds every row that block counts (another program left it so)
+// reads as if padded with zeros, and the next write pads it; one cut into a row names the file.
 TEST_F(DamagedTest, TruncatedFilesNameTheFile) {
-    for (std::size_t len :
-         {db.size() - 1, db.size() - 2048, std::size_t{2047}, std::size_t{100}, std::size_t{0}}) {
+    const auto* h = reinterpret_cast<const unsigned char*>(db.data());
+    const std::size_t blockSize = h[5] * 1024u, recordSize = codec::GetU16(h);
+    const std::size_t lastBlock = codec::GetU16(h + 2) + (codec::GetU16(h + 0x0C) - 1u) * blockSize;
+    const std::size_t rowsEnd =
+        lastBlock + 6 + (static_cast<std::int16_t>(codec::GetU16(h + lastBlock + 4)) + recordSize);
+    ASSERT_LT(rowsEnd, db.size());
+    for (std::size_t len : {rowsEnd - 1, db.size() - blockSize, lastBlock + 5, std::size_t{2047},
+                            std::size_t{100}, std::size_t{0}}) {
         Put("ROBA.DB", db.substr(0, len));
         EXPECT_EQ(ReadAll(), "Datoteka ROBA.DB je oštećena") << len;
+    }
+    for (std::size_t len : {rowsEnd, db.size() - 1}) {
+        Put("ROBA.DB", db.substr(0, len));
+        EXPECT_EQ(ReadAll(), "") << len;
+        auto t = Table::Open(tmp.Path(), "ROBA.DB", OpenMode::Shared);
+        EXPECT_EQ(t->RecordCount(), 120);
+        t->OpenCursor()->Insert({Value(), Value::Text("novi"), Value::Float(1), Value()});
+        EXPECT_EQ(fs::file_size(tmp / "ROBA.DB"), db.size()) << len;
+        t.reset();
+        EXPECT_EQ(ReadAll(), "") << len;
     }
     Put("ROBA.DB", db);
     // A memo file cut short loses only the texts that stood in the lost part; the table still opens.

@@ -328,3 +328,87 @@ TEST(ForeignLayout, EmptyBlocksAreRepairedAndUnsortedKeysReportedDamaged) {
 }
 
 } // namespace
+
+namespace {
+
+// A table keyed by text in another program's sort order ("ANSIINTL": a collation of letters the engine does
+// not know) takes only keys whose place is sure: ASCII text that stands among its neighbours alike whether
+// letters' case counts or not; others are refused with a word, never misplaced. Keys stored in that order
+// but not in the engine's are told as such, not as damage.
+TEST(ForeignLayout, AKeyInAnUnknownSortOrderIsRefusedNotMisplaced) {
+    testsupport::TempFolder tmp;
+    CreateTable(tmp.Path(), "SORT.DB",
+                {{"Sifra", FieldType::Alpha, 10, false}, {"Id", FieldType::Long, 0, false}});
+    {
+        auto t = Table::Open(tmp.Path(), "SORT.DB", OpenMode::Exclusive);
+        t->AddIndex({"", "Sifra", true, true, false, false});
+        auto c = t->OpenCursor();
+        c->Insert({Value::Text("ABC"), Value::Int(1)});
+        c->Insert({Value::Text("abd"), Value::Int(2)});
+        c->Insert({Value::Text("Ča"), Value::Int(3)});
+    }
+    std::string db = tmp.Read("SORT.DB");
+    const std::size_t id = db.find("ansislov");
+    ASSERT_NE(id, std::string::npos);
+    db.replace(id, 8, "ANSIINTL");
+    fs::remove(tmp / "SORT.DB");
+    tmp.Write("SORT.DB", db);
+    {
+        auto t = Table::Open(tmp.Path(), "SORT.DB", OpenMode::Shared);
+        auto c = t->OpenCursor();
+        for (const char* refused : {"čep", "ABD", "ABE", "ZZZ"}) {
+            try {
+                c->Insert({Value::Text(refused), Value::Int(9)});
+                ADD_FAILURE() << refused << " was placed";
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "Ključ \"" + std::string(refused) +
+                              "\" ne može se upisati u tablicu SORT.DB: ne zna se njegovo "
+                              "mjesto u redoslijedu \"ANSIINTL\" te tablice");
+            }
+        }
+        c->Insert({Value::Text("ABCD"), Value::Int(4)});
+        ASSERT_TRUE(c->FindKey({Value::Text("abd")}));
+        c->Modify({Value::Text("abd"), Value::Int(5)}); // the key stays: nothing to place
+        ASSERT_TRUE(c->FindKey({Value::Text("ABCD")}));
+        EXPECT_THROW(c->Modify({Value::Text("abc"), Value::Int(4)}), Error);
+        std::vector<std::string> keys;
+        for (c->First(); c->OnRow(); c->Next())
+            keys.push_back(c->Read()[0].AsText());
+        EXPECT_EQ(keys, (std::vector<std::string>{"ABC", "ABCD", "abd", "Ča"}));
+    }
+    // Its keys stored in an order that is not the engine's: "Ča" before "abd" (a collation of letters).
+    std::string unsorted = tmp.Read("SORT.DB");
+    const std::size_t rec = 14, third = 0x800 + 6 + 2 * rec;
+    const std::string abd = unsorted.substr(third, rec), ca = unsorted.substr(third + rec, rec);
+    ASSERT_EQ(abd.substr(0, 3), "abd");
+    unsorted.replace(third, rec, ca);
+    unsorted.replace(third + rec, rec, abd);
+    fs::remove(tmp / "SORT.DB");
+    fs::remove(tmp / "SORT.PX");
+    tmp.Write("SORT.DB", unsorted);
+    try {
+        Table::Open(tmp.Path(), "SORT.DB", OpenMode::Shared);
+        ADD_FAILURE() << "keys out of the engine's order were taken";
+    } catch (const DamagedFile& e) {
+        EXPECT_STREQ(e.what(),
+                     "Tablica SORT.DB slaže ključeve redoslijedom \"ANSIINTL\", koji program ne zna");
+    }
+    EXPECT_EQ(SalvageTable(tmp.Path(), "SORT.DB").Rows.size(), 4u);
+
+    // A code page the program cannot convert: the table is refused before a row is read, as what it is.
+    std::string noPage = tmp.Read("SORT.DB");
+    codec::PutU16(reinterpret_cast<unsigned char*>(noPage.data()) + 0x6A, 0);
+    fs::remove(tmp / "SORT.DB");
+    tmp.Write("SORT.DB", noPage);
+    try {
+        Table::Open(tmp.Path(), "SORT.DB", OpenMode::Shared);
+        ADD_FAILURE() << "a table in code page 0 was read";
+    } catch (const UnreadableTable& e) {
+        EXPECT_STREQ(e.what(), "Tablica SORT.DB je u kodnoj stranici 0, koju program ne čita");
+    }
+    EXPECT_THROW(SalvageTable(tmp.Path(), "SORT.DB"), UnreadableTable);
+    EXPECT_EQ(tmp.Read("SORT.DB"), noPage);
+}
+
+} // namespace

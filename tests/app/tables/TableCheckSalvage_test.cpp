@@ -229,6 +229,44 @@ TEST_F(SalvageCheck, ACheckThatGivesUpOnACutTableLeavesTheFolderAsItFoundIt) {
     }
 }
 
+// A table the program does not read (protected by a password, in a code page it cannot convert, of an older
+// Paradox format) is no damaged table: every check, thorough or quick, tells what it is and leaves every file
+// of the folder as it found it: no salvage, no "Damaged_" copy, no partial copy.
+TEST_F(SalvageCheck, ATableTheProgramDoesNotReadIsToldNotRepaired) {
+    struct Case {
+        const char* Name;
+        std::string Bytes, Message;
+    };
+    std::string password = db, noCodePage = db;
+    engine::codec::PutU32(engine::codec::Bytes(password) + 0x5C, 0x0A25E09A);
+    engine::codec::PutU16(engine::codec::Bytes(noCodePage) + 0x6A, 0);
+    std::vector<Case> cases = {
+        {"password", password, "Tablica POSTA.DB je zaštićena lozinkom, a program ne čita zaštićene tablice"},
+        {"code page", noCodePage, "Tablica POSTA.DB je u kodnoj stranici 0, koju program ne čita"}};
+    const fs::path shared = testsupport::SharedFixtures();
+    if (!shared.empty())
+        cases.push_back({"Paradox 3.0", base::ReadWholeFile(shared / "paradox" / "foreign" / "EMPLOYEE.DB"),
+                         "Tablica POSTA.DB je u starijem obliku Paradoxa (3.0), koji program ne čita"});
+    const auto intact = FolderFiles(Path());
+    for (const Case& c : cases) {
+        for (const bool thorough : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (thorough ? ", thorough" : ", quick"));
+            for (const auto& entry : fs::directory_iterator(Path()))
+                fs::remove(entry.path());
+            for (const auto& [name, bytes] : intact)
+                if (thorough || name != "POSTA.PX") folder.Write(name, name == "POSTA.DB" ? c.Bytes : bytes);
+            const auto found = FolderFiles(Path());
+            try {
+                CheckTables(Folder::Global, Path().string(), "POSTA.DB", thorough);
+                ADD_FAILURE() << "the check passed";
+            } catch (const engine::UnreadableTable& e) {
+                EXPECT_EQ(std::string(e.what()), c.Message);
+            }
+            EXPECT_EQ(FolderFiles(Path()), found);
+        }
+    }
+}
+
 // Keys out of order or repeated: the table is damaged, and the check keeps every row but a repeated key's
 // later one.
 TEST_F(SalvageCheck, KeysOutOfOrderKeepEveryRow) {
