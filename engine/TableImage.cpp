@@ -462,6 +462,11 @@ void TableImage::Adopt(codec::DbHeader h, std::string head, RecordArray rows,
                 prev = rows_[id].get();
             }
     }
+    listedFree_.clear();
+    for (std::uint16_t b = 1; b <= fileBlocks_; ++b)
+        listedFree_.insert(b);
+    for (const auto& c : chain)
+        listedFree_.erase(c.first);
     // An empty block left in the chain by another writer is rewritten away with all the others.
     const bool sorted = std::all_of(chain.begin(), chain.end(), [](const auto& c) { return c.second > 0; });
     if (sorted) {

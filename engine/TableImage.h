@@ -212,6 +212,7 @@ private:
     // The chunks beside `c`: their blocks' links change with it.
     void MarkNeighbours(const Chunk& c, Batch& b);
     void Commit(Batch& b);
+    void ListFreeBlocks(Transaction& t);
     void WriteThrough(Batch& b, const std::function<void()>& change);
     void Relayout(Batch& b);
     void UpdateStamp(std::uint64_t generation);
