@@ -173,6 +173,8 @@ private:
     // The memo file's layout, for a table read by block before its first write (one whose memo file is
     // missing or damaged is read whole instead: only then are the rows that point into it known).
     void LoadMemoMap();
+    bool RowsNamePast(std::uint64_t fileSize);
+    static bool PastEnd(const codec::MemoRef& ref, std::uint64_t fileSize);
     // A row's long memo texts read from the memo file (none when it has none); DistrustPx when the file
     // does not give them, so that the whole read marks them.
     std::vector<std::string> ReadRowMemos(const unsigned char* rec) const;
@@ -261,6 +263,7 @@ private:
     std::string mbName_;
     std::size_t damagedMemos_ = 0; // memo texts the .MB did not give
     bool mbBroken_ = false;        // the .MB is missing or its header is not a memo file's
+    bool mbCut_ = false;           // rows name texts past the .MB's end: it takes no write until rebuilt
     bool memoMap_ = false;         // mb_ holds the .MB's layout (a table read by block loads it to write)
 
     struct Stamp {
