@@ -273,8 +273,10 @@ void TableImage::PrepareWrite() {
     }
     RepairIndexFiles();
     if (!memoFields_.empty() && !memoMap_) LoadMemoMap();
-    // Blobs are stored only where the memo file's layout is known.
-    if (!memoFields_.empty() && mbBroken_) ThrowDamaged(mbName_);
+    // Blobs are stored only where the memo file's layout is known, and never into a memo file known to
+    // have lost texts: a cut one would take new texts into the space a cut text names, and that text would
+    // read whole again with other bytes. The table check rebuilds the table first.
+    if (!memoFields_.empty() && (mbBroken_ || mbCut_)) ThrowDamaged(mbName_);
 }
 
 bool TableImage::CatchUp() {
@@ -481,6 +483,11 @@ void TableImage::Adopt(codec::DbHeader h, std::string head, RecordArray rows,
                 prev = rows_[id].get();
             }
     }
+    listedFree_.clear();
+    for (std::uint16_t b = 1; b <= fileBlocks_; ++b)
+        listedFree_.insert(b);
+    for (const auto& c : chain)
+        listedFree_.erase(c.first);
     // An empty block left in the chain by another writer is rewritten away with all the others.
     const bool sorted = std::all_of(chain.begin(), chain.end(), [](const auto& c) { return c.second > 0; });
     if (sorted) {
@@ -575,6 +582,7 @@ void TableImage::LoadMemos(RecordArray& rows) {
     mbDiskSize_ = 0;
     damagedMemos_ = 0;
     mbBroken_ = false;
+    mbCut_ = false;
     bool unreadable = fd < 0; // a new table has no memo file until its first long text
     if (fd >= 0) {
         const std::int64_t size = FileSizeOf(fd);
@@ -597,6 +605,7 @@ void TableImage::LoadMemos(RecordArray& rows) {
             }
             auto& texts = memos_[id];
             texts.resize(memoFields_.size());
+            mbCut_ = mbCut_ || PastEnd(ref, mbDiskSize_);
             try {
                 // Rows point into a memo file that cannot be read: no new text may be put where theirs were.
                 mbBroken_ = mbBroken_ || unreadable;
@@ -622,7 +631,7 @@ void TableImage::LoadMemoMap() {
             mb_.Load(ReadFileBytes(fd, 0, static_cast<std::size_t>(std::max<std::int64_t>(size, 0)), mbName_),
                      mbName_);
             mb_.ReleaseData();
-            if (mb_.DamagedUnits() == 0) {
+            if (mb_.DamagedUnits() == 0 && !RowsNamePast(static_cast<std::uint64_t>(size))) {
                 mbDiskSize_ = static_cast<std::uint64_t>(size);
                 memoMap_ = true;
                 return;
@@ -633,6 +642,24 @@ void TableImage::LoadMemoMap() {
     }
     distrustPx_ = true;
     Load();
+}
+
+// Whether a text lies, by what its row names, past the memo file's end: the file was cut short (a block of
+// small texts the file holds only in part counts as cut).
+bool TableImage::PastEnd(const codec::MemoRef& ref, std::uint64_t fileSize) {
+    return ref.Location != 0 &&
+           (ref.Location & ~0xFFull) + codec::MemoFile::BlobBytesAt(ref.Location, ref.Length) > fileSize;
+}
+
+// Whether a row names memo text past the memo file's end: such a file takes no write, or a new text would
+// land where the row's text stood and make it read whole. One look along the rows, kept by none.
+bool TableImage::RowsNamePast(std::uint64_t fileSize) {
+    bool past = false;
+    ScanRows([&](RowId, const unsigned char* rec) {
+        for (const int field : memoFields_)
+            past = past || PastEnd(MemoRefOf(layout_[field], rec), fileSize);
+    });
+    return past;
 }
 
 std::vector<std::string> TableImage::ReadRowMemos(const unsigned char* rec) const {

@@ -175,6 +175,8 @@ private:
     // The memo file's layout, for a table read by block before its first write (one whose memo file is
     // missing or damaged is read whole instead: only then are the rows that point into it known).
     void LoadMemoMap();
+    bool RowsNamePast(std::uint64_t fileSize);
+    static bool PastEnd(const codec::MemoRef& ref, std::uint64_t fileSize);
     // A row's long memo texts read from the memo file (none when it has none); DistrustPx when the file
     // does not give them, so that the whole read marks them.
     std::vector<std::string> ReadRowMemos(const unsigned char* rec) const;
@@ -214,6 +216,7 @@ private:
     // The chunks beside `c`: their blocks' links change with it.
     void MarkNeighbours(const Chunk& c, Batch& b);
     void Commit(Batch& b);
+    void ListFreeBlocks(Transaction& t);
     void WriteThrough(Batch& b, const std::function<void()>& change);
     void Relayout(Batch& b);
     void UpdateStamp(std::uint64_t generation);
@@ -266,6 +269,7 @@ private:
     std::string mbName_;
     std::size_t damagedMemos_ = 0; // memo texts the .MB did not give
     bool mbBroken_ = false;        // the .MB is missing or its header is not a memo file's
+    bool mbCut_ = false;           // rows name texts past the .MB's end: it takes no write until rebuilt
     bool memoMap_ = false;         // mb_ holds the .MB's layout (a table read by block loads it to write)
 
     struct Stamp {
