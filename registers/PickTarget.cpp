@@ -4,8 +4,8 @@
 #include "fw/db/Field.h"
 #include "fw/db/Table.h"
 #include "fw/ui/DBLookupCombo.h"
+#include "fw/ui/Form.h"
 #include "kit/LookupFields.h"
-#include "kit/Mycombo.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ std::string PickTarget::Name() const {
 void PickTarget::SetText(const std::string& text) {
     combo_->SetText(text);
     // The picked code is the field's value at once, settled as Enter settles a typed one.
-    if (auto* code = dynamic_cast<kit::KitControl*>(combo_)) code->TakePending();
+    if (fw::Form* form = combo_->ParentForm()) form->Leave(fw::Road::PickerWriteBack, combo_);
 }
 
 void PickTarget::SelectAll() {
