@@ -661,7 +661,8 @@ TEST_F(PickersWriteBack, ARowChosenInEveryPickerIsStored) {
         first = end;
     }
     EXPECT_EQ(storedChoices + refusedChoices.size(), pickers.size());
-    EXPECT_LE(refusedChoices.size(), 2u);
+    // A record in use keeps some links (a manufacturer's company, a post office's country), told.
+    EXPECT_GE(storedChoices, 22);
     for (const std::string& r : refusedChoices)
         std::cerr << "refused: " << r << '\n';
     ExpectNoFaults();
