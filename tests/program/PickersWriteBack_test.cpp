@@ -5,44 +5,20 @@
 // ending). Read back from disk, the field holds what it held. And one row chosen in each picker is stored.
 
 #include "app/shell/CodeListOpeners.h"
-#include "app/shell/ScriptedDialogs.h"
-#include "app/tables/StageFolder.h"
-#include "base/ProgramState.h"
-#include "base/Text.h"
-#include "fw/db/Field.h"
-#include "fw/db/Table.h"
-#include "fw/ui/Application.h"
 #include "kit/LookupFields.h"
 #include "kit/MyDBGrid.h"
-#include "program/StageSample.h"
-#include "program/Startup.h"
-#include "program/WinGlavna.h"
 #include "registers/CodeListForm.h"
-#include "tests/fw/ui/FormTesting.h"
-#include "tests/support/TempFolder.h"
+#include "tests/program/ProgramDriver.h"
 
-#include <gtest/gtest.h>
-#include <QApplication>
-#include <QTest>
-#include <QTimer>
-
-#include <algorithm>
 #include <deque>
-#include <functional>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <set>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace programtest;
 
-enum class Way { Esc, CloseButton, Izlaz, AltF4, ProgramEnds };
-const char* NameOf(Way way) {
-    static const char* const names[] = {"Esc", "close button", "Izlaz", "Alt+F4", "program end"};
-    return names[static_cast<int>(way)];
-}
 // What the clerk does in the picker before it closes.
 enum class Scene { AtOnce, BrowseBack, AfterDelete, EmptyList, Choose };
 const char* NameOf(Scene scene) {
@@ -81,47 +57,6 @@ struct Picker {
     std::string Name() const { return ProgramOpeners()[Opener].Name + "." + Lookup; }
 };
 
-fs::path FolderOf(const fs::path& program, const std::string& database) {
-    const std::string sub = base::UpperCase(database);
-    return sub.rfind("GLOBAL", 0) == 0  ? program / "global"
-           : sub.rfind("LOKAL", 0) == 0 ? program / "lokal"
-                                        : program;
-}
-
-// A table of the program folder, opened as another station opens it.
-struct Station {
-    Station(const fs::path& program, const std::string& database, const std::string& table) {
-        t.SetDatabaseName(FolderOf(program, database).string());
-        t.SetTableName(table);
-        t.Open();
-    }
-    ~Station() {
-        t.SaveChanges();
-        t.Close();
-    }
-    // Changes a field of the row whose field `key` holds `value`.
-    void Set(const std::string& key, const std::string& value, const std::string& field,
-             const std::string& to) {
-        for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName(key).AsString() == value) {
-                t.Edit();
-                t.FieldByName(field).SetAsString(to);
-                t.Post();
-                return;
-            }
-    }
-    // Appends a row of field texts; the new row's "Code".
-    std::string Add(const std::map<std::string, std::string>& values) {
-        t.Append();
-        for (const auto& [field, value] : values)
-            t.FieldByName(field).SetAsString(value);
-        t.Post();
-        fw::TField* code = t.FindField("Code");
-        return code ? code->AsString() : std::string();
-    }
-    fw::TTable t;
-};
-
 // The record a lookup edits, to be found on disk again by its primary key.
 struct Record {
     std::string Database, Table, Field;
@@ -154,26 +89,21 @@ struct Visit {
     bool OnCallersRow = true; // the picker opened on the row of the field's value
     bool Shown = false;
     bool Refused = false; // the form refused to close
+    bool Checked = false;
     std::vector<std::string> Told;
 };
 
-class PickersWriteBack : public ::testing::Test {
+class PickersWriteBack : public programtest::ProgramDriver {
 protected:
     PickersWriteBack() {
-        app::StageOptions o;
-        o.Sample = app::StageSampleWorkshop;
-        app::StageProgramFolder(Program(), o);
-        dialogs.DefaultAnswer = true;
         Seed();
         fs::copy(Program(), folder.Path() / "pristine", fs::copy_options::recursive);
     }
-    fs::path Program() const { return folder.Path() / "program"; }
     // The program folder as staged and seeded, before any visit.
     void StartAfresh() {
         fs::remove_all(Program());
         fs::copy(folder.Path() / "pristine", Program(), fs::copy_options::recursive);
     }
-    ~PickersWriteBack() override { base::ResetProgramState(); }
 
     // A second row in every register the sample leaves with one or none, a bank, packing modes and a post
     // office of another country.
@@ -216,72 +146,6 @@ protected:
         // packing).
         Station(p, "Lokal", "RADNINAL.DB").Set("Broj", "1", "Boja", "2");
         Station(p, "Global", "ROBA.DB").Set("Sifra", "IZO-4-16-4", "Pakiranje", "4");
-    }
-
-    static bool Ended() { return fw::Application::Instance().Terminated(); }
-
-    // Runs act on the next modal form other than `other` that shows.
-    void WhenShown(const std::function<void(fw::Form&)>& act, const fw::Form* other = nullptr) {
-        poll.disconnect();
-        QObject::connect(&poll, &QTimer::timeout, [this, act, other] {
-            fw::Form* f = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* form = dynamic_cast<fw::Form*>(w); form && form != other && form->isVisible() &&
-                                                             form->Modal() &&
-                                                             form != app::MainWindow.WinGlavna)
-                    f = form;
-            if (!f) return;
-            poll.stop();
-            act(*f);
-        });
-        poll.start(5);
-    }
-
-    void RunOnce(const std::function<void()>& drive) {
-        EXPECT_EQ(app::RunProgram(Program(),
-                                  [&](app::TWinGlavna& w) {
-                                      try {
-                                          drive();
-                                      } catch (const std::exception& e) {
-                                          ADD_FAILURE() << e.what();
-                                          fw::Application::Instance().Terminate(true);
-                                      }
-                                      if (!Ended()) w.Close();
-                                  }),
-                  0);
-    }
-
-    static fw::Button* IzlazOf(fw::Form& form) {
-        for (QWidget* w : form.findChildren<QWidget*>())
-            if (auto* b = dynamic_cast<fw::Button*>(w); b && b->isVisible() && b->Caption() == "Izlaz")
-                return b;
-        return nullptr;
-    }
-
-    static void CloseBy(fw::Form& form, Way way) {
-        QWidget* focus = fwtest::FocusTarget(form);
-        switch (way) {
-        case Way::Esc:
-            // A form on an inner page goes back a page by Esc first.
-            for (int i = 0; i < 3 && form.isVisible(); ++i)
-                QTest::keyClick(fwtest::FocusTarget(form), Qt::Key_Escape);
-            break;
-        case Way::CloseButton:
-            form.close();
-            break;
-        case Way::AltF4:
-            QTest::keyClick(focus, Qt::Key_F4, Qt::AltModifier);
-            break;
-        case Way::Izlaz:
-            if (fw::Button* b = IzlazOf(form))
-                QTest::mouseClick(&b->Widget(), Qt::LeftButton);
-            else
-                form.close();
-            break;
-        case Way::ProgramEnds:
-            fw::Application::Instance().Terminate();
-            break;
-        }
     }
 
     // The lookup on the page a clerk reaches it on, with the focus; null when it cannot take the focus.
@@ -546,12 +410,15 @@ protected:
         return "(no row)";
     }
 
-    void Check(const Visit& v) {
+    void Check(Visit& v) {
+        v.Checked = true;
         const std::string what = v.P.Name() + " " + NameOf(v.What) + ", closed by " + NameOf(v.How);
         if (!v.Shown) return faults.push_back(what + ": no picker");
         if (!v.OnCallersRow)
             faults.push_back(what + ": the picker opened on " + v.OpenedOn + ", not on " + v.Before);
-        if (v.Refused) faults.push_back(what + ": the form refused to close");
+        // A choice the form refuses with a word keeps it open with the choice: the clerk mends or drops it.
+        if (v.Refused && !(v.What == Scene::Choose && !v.Told.empty()))
+            faults.push_back(what + ": the form refused to close");
         const std::string after = Stored(v.Rec);
         if (v.What == Scene::Choose && v.Chosen.empty()) return faults.push_back(what + ": no row to choose");
         if (v.What != Scene::Choose) {
@@ -574,9 +441,6 @@ protected:
     void SweepWithoutChoice(std::initializer_list<Way> ways);
     void ExpectNoFaults();
 
-    testsupport::TempFolder folder;
-    app::ScriptedDialogs dialogs;
-    QTimer poll;
     struct Emptied {
         std::string Database, Table;
         std::vector<std::vector<engine::Value>> Rows;
@@ -601,7 +465,7 @@ void PickersWriteBack::SweepWithoutChoice(std::initializer_list<Way> ways) {
                     Play(visits.back());
                 }
         });
-        for (const Visit& v : visits)
+        for (Visit& v : visits)
             Check(v);
     }
 }
@@ -656,7 +520,8 @@ TEST_F(PickersWriteBack, ARowChosenInEveryPickerIsStored) {
                     if (!Ended()) Check(visits.back());
                 }
             });
-            if (visits.back().How == Way::ProgramEnds) Check(visits.back());
+            // The visit that ended the run is read once the program is gone.
+            if (!visits.back().Checked) Check(visits.back());
         }
         first = end;
     }
