@@ -20,10 +20,10 @@ namespace {
 using namespace programtest;
 
 // What the clerk does in the picker before it closes.
-enum class Scene { AtOnce, BrowseBack, AfterDelete, EmptyList, Choose };
+enum class Scene { AtOnce, BrowseBack, AfterDelete, EmptyList, Choose, Foreign };
 const char* NameOf(Scene scene) {
-    static const char* const names[] = {"closed at once", "browsed back", "a code made and deleted",
-                                        "its list emptied", "a row chosen"};
+    static const char* const names[] = {"closed at once",   "browsed back", "a code made and deleted",
+                                        "its list emptied", "a row chosen", "a row of another list chosen"};
     return names[static_cast<int>(scene)];
 }
 constexpr Scene NoChoice[] = {Scene::AtOnce, Scene::BrowseBack, Scene::AfterDelete, Scene::EmptyList};
@@ -90,6 +90,7 @@ struct Visit {
     bool Shown = false;
     bool Refused = false; // the form refused to close
     bool Checked = false;
+    bool Asked = false; // the field asked to make a code
     std::vector<std::string> Told;
 };
 
@@ -280,6 +281,9 @@ protected:
         case Scene::Choose:
             Choose(picker, c, grid, v);
             break;
+        case Scene::Foreign:
+            ChooseForeign(picker, c, grid, v);
+            break;
         }
     }
 
@@ -314,6 +318,32 @@ protected:
             return;
         }
         if (fits()) take();
+    }
+
+    // Down the list to a row the field does not list (a post office of another country).
+    void ChooseForeign(registers::TCodeListForm& picker, kit::LookupControl& c, kit::TMyDBGrid* grid,
+                       Visit& v) {
+        fw::TDataSet* picked = picker.PickedTable();
+        if (!grid || !picked || picked->IsEmpty() || !SameTable(c, picked)) return;
+        grid->SetFocus();
+        // A row of another list other than the one the picker opened on (which is no choice).
+        const auto foreign = [&] {
+            return !InList(c, *picked) && KeyOf(picked, c.LookupField()) != v.OpenedOn;
+        };
+        const auto walk = [&](Qt::Key k) {
+            while (!foreign() &&
+                   (k == Qt::Key_Down ? picked->RecNo() < picked->RecordCount() : picked->RecNo() > 1))
+                QTest::keyClick(fwtest::FocusTarget(picker), k);
+        };
+        walk(Qt::Key_Up);
+        walk(Qt::Key_Down);
+        if (foreign()) {
+            v.Chosen = picker.PickedText();
+            return;
+        }
+        // None: back to the row the picker opened on, which chooses nothing.
+        while (KeyOf(picked, c.LookupField()) != v.OpenedOn && picked->RecNo() > 1)
+            QTest::keyClick(fwtest::FocusTarget(picker), Qt::Key_Up);
     }
 
     // Another station empties the picked table; the picker sees it. Put back after the visit.
@@ -384,8 +414,10 @@ protected:
         ++visits;
         poll.stop();
         PutBack();
-        for (std::size_t i = told; i < dialogs.Calls.size(); ++i)
+        for (std::size_t i = told; i < dialogs.Calls.size(); ++i) {
             if (dialogs.Calls[i].Kind == app::DialogKind::Info) v.Told.push_back(dialogs.Calls[i].Text);
+            v.Asked = v.Asked || dialogs.Calls[i].Kind == app::DialogKind::Novo;
+        }
         if (std::getenv("PICKERS_TRACE")) {
             std::cerr << v.P.Name() << " " << NameOf(v.What) << " by " << NameOf(v.How) << ": " << v.Before
                       << " opened on " << v.OpenedOn << (v.Refused ? " REFUSED" : "") << '\n';
@@ -421,6 +453,15 @@ protected:
             faults.push_back(what + ": the form refused to close");
         const std::string after = Stored(v.Rec);
         if (v.What == Scene::Choose && v.Chosen.empty()) return faults.push_back(what + ": no row to choose");
+        if (v.What == Scene::Foreign) {
+            if (v.Chosen.empty()) return;
+            ++foreignRows;
+            const bool told = !v.Told.empty() && v.Told.front().rfind("Odabrana šifra " + v.Chosen, 0) == 0;
+            if (after != v.Before || !told || v.Asked)
+                faults.push_back(what + ": " + v.Chosen + " " + v.Before + " -> " + after +
+                                 (told ? "" : ", not told") + (v.Asked ? ", asked to make it" : ""));
+            return;
+        }
         if (v.What != Scene::Choose) {
             if (after != v.Before)
                 faults.push_back(what + ": " + v.Rec.Table + "." + v.Rec.Field + " " + v.Before + " -> " +
@@ -448,6 +489,7 @@ protected:
     std::optional<Emptied> emptied;
     std::vector<std::string> faults;
     int storedChoices = 0;
+    int foreignRows = 0;
     std::vector<std::string> refusedChoices;
     int visits = 0; // a refused close's check belongs to its own visit
 };
@@ -530,6 +572,23 @@ TEST_F(PickersWriteBack, ARowChosenInEveryPickerIsStored) {
     EXPECT_GE(storedChoices, 22);
     for (const std::string& r : refusedChoices)
         std::cerr << "refused: " << r << '\n';
+    ExpectNoFaults();
+}
+
+// A row another list holds (a post office of another country for a company's post office) is told and not
+// written back: the field never asks to make it again.
+TEST_F(PickersWriteBack, ARowOfAnotherListIsToldAndNotWrittenBack) {
+    const std::vector<Picker> pickers = Discover();
+    std::deque<Visit> visits;
+    RunOnce([&] {
+        for (const Picker& p : pickers) {
+            visits.emplace_back(p, Scene::Foreign, Way::Esc);
+            Play(visits.back());
+        }
+    });
+    for (Visit& v : visits)
+        Check(v);
+    EXPECT_GE(foreignRows, 2) << "the post offices of the partners and of the companies";
     ExpectNoFaults();
 }
 
