@@ -191,11 +191,14 @@ void TCodeListForm::OrderTabsAsRecord() {
         if (dynamic_cast<fw::Button*>(c)) return 2;
         return 1;
     };
+    // A form laid out in two columns reads the first column down, then the second.
+    auto column = [this](fw::Control* c) { return secondColumn_ > 0 && c->Left() >= secondColumn_ ? 1 : 0; };
     std::vector<fw::Control*> order = TabList();
     std::stable_sort(order.begin(), order.end(), [&](fw::Control* a, fw::Control* b) {
         const int ra = rank(a), rb = rank(b);
         if (ra != rb) return ra < rb;
         if (ra != 1) return false;
+        if (column(a) != column(b)) return column(a) < column(b);
         return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
     });
     for (std::size_t i = 0; i < order.size(); ++i)

@@ -133,6 +133,8 @@ protected:
     fw::Label* keyLabel_ = nullptr;
     // Where the column of labelled edits begins (a second column starts further right).
     int fieldLeft_ = 0;
+    // Where a second column of the record begins, read after the first (0: the record reads by rows).
+    int secondColumn_ = 0;
 
 private:
     // The code the user chose in this opening, when there is one to write back.

@@ -115,6 +115,7 @@ TEST_F(PartnersTest, ANewPartnerWithItsCompanyTakesTheKindAndLanguageOfTheCountr
     EXPECT_EQ(ActiveName(*form), "cKraciNaziv");
     dialogs.Answer(true); // create the company
     Enter(*form, "PROFILWERK2");
+    EXPECT_EQ(ActiveName(*form), "EditNaziv") << "the new company's name, not the supplier box";
     form->EditNaziv->SetFocus();
     Enter(*form, "Profilwerk Zwei GmbH");
     form->cZemlja->SetFocus();
