@@ -846,7 +846,16 @@ void TDBKeyField::RollBackExitChanged(fw::TTable& table) {
     table.Cancel();
     if (fw::TDataSource* master = table.MasterSource(); master && master->DataSet())
         master->DataSet()->Cancel();
-    if (Kit.ValueUnchanged || EntryText.empty()) return;
+    if (Kit.ValueUnchanged) return;
+    if (NameKind()) {
+        // A name stays on its record: the value the visit began with is written back there.
+        table.Edit();
+        ShowCode(EntryText);
+        WriteKey(table, EntryText);
+        table.Post();
+        return;
+    }
+    if (EntryText.empty()) return;
     // The code entered before comes back: its own record when it still exists (a search moved the table),
     // else it is written back into the renamed record.
     bool searched = false;
