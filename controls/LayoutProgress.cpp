@@ -20,16 +20,23 @@ using std::chrono::steady_clock;
 
 constexpr milliseconds DefaultDelay{400};
 // Often enough for the window to answer at once, seldom enough to cost the layout nothing.
-constexpr milliseconds EventsEvery{40};
+constexpr milliseconds DefaultInputInterval{40};
 
 milliseconds delay = DefaultDelay;
-[[maybe_unused]] const bool registered =
-    base::RegisterStateReset(base::StateLayer::Forms, [] { delay = DefaultDelay; });
+milliseconds inputInterval = DefaultInputInterval;
+[[maybe_unused]] const bool registered = base::RegisterStateReset(base::StateLayer::Forms, [] {
+    delay = DefaultDelay;
+    inputInterval = DefaultInputInterval;
+});
 
 } // namespace
 
 std::chrono::milliseconds& LayoutProgress::Delay() {
     return delay;
+}
+
+std::chrono::milliseconds& LayoutProgress::InputInterval() {
+    return inputInterval;
 }
 
 LayoutProgress::LayoutProgress(TPagePrinter& prn, int steps)
@@ -67,7 +74,7 @@ void LayoutProgress::Step() {
     if (first) {
         if (now - start_ < Delay()) return;
         Show();
-    } else if (now - lastEvents_ < EventsEvery) {
+    } else if (now - lastEvents_ < InputInterval()) {
         return;
     }
     lastEvents_ = now;

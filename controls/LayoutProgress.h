@@ -33,6 +33,8 @@ public:
 
     // How long a layout runs before the window shows (tests show it at once).
     static std::chrono::milliseconds& Delay();
+    // How often the window takes its input while the layout runs (tests let it at every step).
+    static std::chrono::milliseconds& InputInterval();
 
 private:
     void Show();

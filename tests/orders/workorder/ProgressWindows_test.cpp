@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -45,7 +44,9 @@ class ProgressWindows : public printtest::PrinterFixture {
 protected:
     void SetUp() override {
         PrinterFixture::SetUp();
+        // The window shows at once and takes its input at every step: a run lasts until the input stops it.
         controls::LayoutProgress::Delay() = std::chrono::milliseconds(0);
+        controls::LayoutProgress::InputInterval() = std::chrono::milliseconds(0);
         Prn().ShowProgress = true;
         behind.resize(300, 200);
         behind.show();
@@ -65,10 +66,8 @@ protected:
                  bool stopped = false;
                  try {
                      controls::LayoutProgress layout(Prn(), Steps);
-                     for (int i = 0; i < Steps; ++i) {
+                     for (int i = 0; i < Steps; ++i)
                          layout.Step();
-                         QThread::msleep(1);
-                     }
                  } catch (const base::Abort&) {
                      stopped = true;
                  }
@@ -80,14 +79,12 @@ protected:
             {"the pages sent to the printer", true,
              [this](QWidget&) {
                  Prn().BeginDoc();
-                 for (int p = 1; p <= 400; ++p) {
+                 for (int p = 1; p <= Pages; ++p) {
                      if (p > 1) Prn().NewPage();
                      Prn().WriteLine("strana " + std::to_string(p));
                  }
                  Prn().EndDoc();
-                 printer_.OnDraw = [](const fw::Page&) { QThread::msleep(1); };
                  const bool done = Prn().Print();
-                 printer_.OnDraw = nullptr;
                  return !done;
              },
              [this] { return static_cast<QWidget*>(Prn().ProgressDialog()); },
@@ -99,7 +96,6 @@ protected:
                  bool stopped = false;
                  for (int i = 0; i < Steps && !stopped; ++i) {
                      stopped = progres.Javi("Optimizacija...", i, Steps);
-                     QThread::msleep(1);
                  }
                  cutting = nullptr;
                  return stopped;
@@ -127,7 +123,9 @@ protected:
         };
     }
 
-    static constexpr int Steps = 20000;
+    // Bounds, not the lengths of the runs: each goes on until the input stops it.
+    static constexpr int Steps = 2000000;
+    static constexpr int Pages = 4000;
     QWidget behind;
     orders::ProgresOptimizacije* cutting = nullptr;
 };

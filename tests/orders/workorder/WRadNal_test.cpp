@@ -998,7 +998,7 @@ TEST_F(WRadNal, PromjenaTipaChangesTheItemsCopyAndNotTheCatalogueType) {
         [&] {
             Tipka(Qt::Key_Space);
             EXPECT_FALSE(f->cPromjena->Checked());
-            QTest::qWait(50);
+            QCoreApplication::processEvents();
         },
         [](windows::TEditWindow& d) { d.Close(); });
     EXPECT_EQ(ponovo, 0);
