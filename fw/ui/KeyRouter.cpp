@@ -55,6 +55,9 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) dropPress = false;
     if (event->type() != QEvent::KeyPress || forwarding_ > 0 || !watched->isWidgetType()) return false;
     auto* receiver = static_cast<QWidget*>(watched);
+    // A popup of one of our widgets (an edit's own right-click menu) takes its keys itself: its Esc closes
+    // it and nothing else.
+    if (receiver->window()->windowType() == Qt::Popup) return false;
     Control* control = Control::Of(receiver);
     if (!control) return false;
     if (!control->RoutesKeys()) {

@@ -3,6 +3,8 @@
 #include "fw/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QContextMenuEvent>
 
 namespace {
 
@@ -198,6 +200,26 @@ TEST_F(KeyRouting, AHandlerMayFreeTheFormInTheMiddleOfAKey) {
     QTest::keyPress(form->edit, Qt::Key_X); // no release: the widget is gone
     EXPECT_EQ(form, nullptr);
     EXPECT_TRUE(edit.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// An edit's own right-click menu takes its keys itself: Esc closes the menu and reaches neither the form nor
+// the edit (one Esc, one thing).
+TEST_F(KeyRouting, EscInAnEditsRightClickMenuClosesOnlyTheMenu) {
+    form->KeyPreview = true;
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                form->edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form->edit, &menuAsked);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    form->log.clear();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(form->log.empty()) << form->log.front();
+    EXPECT_TRUE(form->isVisible());
 }
 
 } // namespace
