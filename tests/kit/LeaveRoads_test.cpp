@@ -32,6 +32,8 @@ const Change changes[] = {
 class LeaveRoadsTest : public EveryKindTest {
 protected:
     LeaveRoadsTest() { dialogs.DefaultAnswer = true; }
+    // The program's end asked in a case goes no further than the forms.
+    ~LeaveRoadsTest() override { fw::Application::Instance().CancelTerminate(); }
 
     // The form's reaction to a left control: OnExitChanged where the control has one, else OnExit.
     static bool HasExitChanged(fw::Control& c) {
@@ -68,6 +70,7 @@ protected:
     }
     // Each case on the three records as they were, on a new form.
     void StartAgain() {
+        fw::Application::Instance().CancelTerminate();
         form.reset();
         {
             fw::TTable t;

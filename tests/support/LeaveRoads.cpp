@@ -1,5 +1,6 @@
 #include "tests/support/LeaveRoads.h"
 
+#include "fw/ui/Application.h"
 #include "fw/ui/DBLookupCombo.h"
 #include "fw/ui/DBRadioGroup.h"
 #include "fw/ui/Form.h"
@@ -65,8 +66,13 @@ const std::vector<LeaveWay>& LeaveWays() {
                  f.close();
          }},
         {Road::Close, "Alt+F4", [](fw::Form& f, fw::Control*) { Key(f, Qt::Key_F4, Qt::AltModifier); }},
-        // What the program's end asks of every form shown (the program itself ends afterwards).
-        {Road::ProgramEnd, "the program's end", [](fw::Form&, fw::Control*) { fw::ShownFormsMayClose(); }},
+        // The program is asked to end: every form shown stores what is typed first (one that refuses keeps
+        // the program going); a running program then ends.
+        {Road::ProgramEnd, "the program's end",
+         [](fw::Form&, fw::Control*) {
+             fw::Application::Instance().Terminate();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+         }},
         // A picker has put its chosen code into the control, as it was typed.
         {Road::PickerWriteBack, "a picker's write-back",
          [](fw::Form& f, fw::Control*) { f.Leave(fw::Road::PickerWriteBack, f.ActiveControl()); }},
