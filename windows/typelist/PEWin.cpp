@@ -434,7 +434,12 @@ void TPEditWindow::ePregledClick() {
             return ProfiliSustava(*katalog, sistem, boja);
         };
         f.SpremiProzor = [this](TEditWindow& d) { return SpremiProzor(d); };
-        f.Nacrtaj = [this, code](TEditWindow&) { Nacrtaj(code); };
+        // Closed without a save: the list as it is now (another station may have deleted the type), the
+        // preview of the row it stands on.
+        f.Nacrtaj = [this](TEditWindow&) {
+            RefreshList();
+            Nacrtaj(CurrentCode());
+        };
     });
 }
 
