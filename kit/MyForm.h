@@ -51,6 +51,8 @@ public:
     bool DialogKey(std::uint16_t key, fw::Shift shift) override;
 
 protected:
+    // Takes the active control's pending text and leaves it; false (told, the focus kept) when refused.
+    bool LeaveActiveForClose(fw::Control* active);
     // Titles the fields of a grid's dataset that no caption of the form titles.
     virtual void TitleOwnFields(fw::TDataSet&) {}
     void ShowHook() override { FormShow(*this); }
@@ -66,8 +68,6 @@ private:
     // Leaves the active control and posts the form's changed records before the form closes; false (the
     // failure shown) when one is refused.
     bool PostForClose();
-    // Takes the active control's pending text and leaves it; false (told, the focus kept) when refused.
-    bool LeaveActiveForClose(fw::Control* active);
     // Posts and flushes the form's records; false (told) when one is refused.
     bool StoreForClose(fw::Control* active);
     void WalkTabCycle();
