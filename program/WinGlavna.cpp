@@ -1,5 +1,7 @@
 #include "program/WinGlavna.h"
 
+#include "orders/optima/UskladjenjeNaloga.h"
+
 #include "app/data/Settings.h"
 #include "app/data/Useful.h"
 #include "app/data/WBegin.h"
@@ -357,6 +359,8 @@ bool TWinGlavna::SetDataFolders() {
     }
     // Saves a station left begun are finished (or undone) before any form or run reads a type.
     fw::Guarded([] { windows::DovrsiZapoceteZamjene(); });
+    // An order's delete that the end of a program cut short is finished: its items and copies go.
+    fw::Guarded([] { orders::ObrisiNapusteneStavke(); });
     return true;
 }
 
