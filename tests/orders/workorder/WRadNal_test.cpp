@@ -309,7 +309,9 @@ TEST_F(WRadNal, AnOrderEnteredByKeysIsFittedRenumberedAndCut) {
     ASSERT_THAT(shown, IsEmpty());
     EXPECT_EQ(Aktivna(), "Optimizacija");
     EXPECT_THAT(f->FazeZadnjegRada, ElementsAre("Prebacivanje...", "Optimizacija...",
-                                                "Brisanje stare optimizirane liste profila..."));
+                                                "Brisanje stare optimizirane liste profila...",
+                                                "Upis optimizirane liste profila...", "Upis liste stakla...",
+                                                "Provjera stavki naloga..."));
     EXPECT_TRUE(f->bIspisNaloga->Enabled());
     EXPECT_THAT(Redovi("RADNINAL.DB", "Code", {"Broj", "Sifra", "Kupac", "Sistem", "Boja"}),
                 ElementsAre("1 RN-1 9 3 4"));
