@@ -422,7 +422,10 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
         ds.FieldByName("Datum").SetAsDateTime(base::ToDateTime(base::Today()));
     };
     eBoja->OnExitChanged = [this](fw::Component&) { eBojaExitChanged(); };
-    eTip->OnExitChanged = [this](fw::Component&) { eTipExitChanged(); };
+    // The copy is fitted again only when the type or a size truly changed: it may hold the designer's work.
+    eTip->OnExitChanged = [this](fw::Component&) {
+        if (!kit::Kit.ValueUnchanged) eTipExitChanged();
+    };
     // While a type is being chosen the preview stands empty; leaving the field shows the copy again.
     eTip->OnEnter = [this](fw::Component&) {
         PrikazKopije = false;
@@ -435,8 +438,12 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
         PrikazKopije = true;
         Nacrtaj();
     };
-    eSirina->OnExitChanged = [this](fw::Component&) { eDimenzijaExitChanged(eVisina); };
-    eVisina->OnExitChanged = [this](fw::Component&) { eDimenzijaExitChanged(eSirina); };
+    eSirina->OnExitChanged = [this](fw::Component&) {
+        if (!kit::Kit.ValueUnchanged) eDimenzijaExitChanged(eVisina);
+    };
+    eVisina->OnExitChanged = [this](fw::Component&) {
+        if (!kit::Kit.ValueUnchanged) eDimenzijaExitChanged(eSirina);
+    };
     BitBtn1->OnClick = [this](fw::Component&) { BitBtn1Click(); };
     Optimizacija->OnClick = [this](fw::Component&) { OptimizacijaClick(); };
     bOptimaStakla->OnClick = [this](fw::Component&) { bOptimaStaklaClick(); };

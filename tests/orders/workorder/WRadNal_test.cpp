@@ -991,6 +991,16 @@ TEST_F(WRadNal, PromjenaTipaChangesTheItemsCopyAndNotTheCatalogueType) {
     EXPECT_NE(f->KodKopije, 0);
     EXPECT_EQ(katalog(), prije);
 
+    // The copy holds the designer's work: F2 on its type (no picker opens) and Tab, or the same type typed
+    // again, fit nothing anew.
+    f->eTip->SetFocus();
+    Tipka(Qt::Key_F2);
+    Tipka(Qt::Key_Tab);
+    f->eTip->SetFocus();
+    fwtest::Type(fwtest::FocusTarget(*f), "FIKS");
+    Tipka(Qt::Key_Return);
+    EXPECT_THAT(Redovi("NWINP.DB", "RN", {"RNS", "ArtiklPrecke", "T", "B"}), ElementsAre("1 103 60 740"));
+
     // On an item without a type the box only unticks (a designer that opened would be closed and counted).
     Tipka(Qt::Key_Home, Qt::ControlModifier);
     Tipka(Qt::Key_Down);
