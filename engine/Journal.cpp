@@ -210,7 +210,7 @@ int Journal::Fd(bool create) {
     if (fd_) {
         // The last open elsewhere may have removed an idle journal: never write into a deleted file.
         struct stat st {};
-        if (::fstat(fd_.Get(), &st) == 0 && st.st_nlink > 0) return fd_.Get();
+        if (base::Fs().Stat(fd_.Get(), &st) == 0 && st.st_nlink > 0) return fd_.Get();
         Close();
     }
     // Every block a large table reads asks for the generation: while there is no journal, asking the folder
@@ -254,7 +254,8 @@ bool Journal::ReadTransaction(TableFiles& files, std::uint32_t& status, std::uin
     generation = codec::GetU64(head + 8);
     const std::uint32_t len = codec::GetU32(head + 20);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < HeadBytes + len) return false;
+    if (base::Fs().Stat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < HeadBytes + len)
+        return false;
     std::string body(len, '\0');
     if (!ReadAll(fd, body.data(), len, HeadBytes)) return false;
     // The sum was taken while the journal was marked pending.
@@ -396,10 +397,23 @@ static bool ShareASector(std::uint64_t from, std::uint64_t to, std::uint64_t at)
     return at >= from && at / Sector <= (to - 1) / Sector;
 }
 
-// Writes of one file that share a sector become one, holding what the last of them left: every sector of
-// the files is named once, so its content before and after the transaction tell whether it was applied.
-// Nothing is copied when no two share one (the usual write: whole blocks one after another).
-static const Transaction& Coalesced(const Transaction& t, Transaction& merged) {
+// The file's bytes [from, to) as it holds them now; what lies past its end (or in a file not yet made)
+// reads as zeros, as it will once extended.
+static std::string FileBytes(TableFiles& files, TableFile f, std::uint64_t from, std::uint64_t to) {
+    std::string bytes(to - from, '\0');
+    const int fd = files.Fd(f, false);
+    if (fd >= 0) {
+        const base::IoResult r = base::ReadAt(fd, bytes.data(), bytes.size(), from);
+        if (r.Error != 0) ThrowIo(files.Path(f).filename().string(), r.Error);
+    }
+    return bytes;
+}
+
+// Writes of one file that share a sector become one, holding what the last of them left and, between
+// them, what the file holds: every sector of the files is named once, so its content before and after the
+// transaction tell whether it was applied. Nothing is copied when no two share one (the usual write: whole
+// blocks one after another).
+static const Transaction& Coalesced(const Transaction& t, Transaction& merged, TableFiles& files) {
     std::vector<std::size_t> order(t.Writes.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -436,7 +450,8 @@ static const Transaction& Coalesced(const Transaction& t, Transaction& merged) {
                 joined.emplace_back(it->first, std::move(it->second));
                 it = ranges.erase(it);
             }
-            std::string bytes(to - from, '\0');
+            // The bytes no write names keep what the file holds (a header's bytes between two of its fields).
+            std::string bytes = FileBytes(files, f, from, to);
             for (const auto& [at, old] : joined)
                 bytes.replace(at - from, old.size(), old);
             bytes.replace(w.Offset - from, w.Data.size(), w.Data); // the later write wins
@@ -450,7 +465,7 @@ static const Transaction& Coalesced(const Transaction& t, Transaction& merged) {
 
 std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     Transaction merged;
-    const Transaction& t = Coalesced(whole, merged);
+    const Transaction& t = Coalesced(whole, merged, files);
     const int fd = Fd(true);
     const std::uint64_t generation = Generation() + 1;
     // The notes of the last writes, this one's added, kept to a few kilobytes.
@@ -511,7 +526,7 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     // The journal file only grows, in whole pages: a write into the same bytes changes nothing but
     // them, so its sync need not carry the file's size to the disk as well.
     struct stat st {};
-    if (::fstat(fd, &st) != 0) ThrowIo(path_.filename().string(), errno);
+    if (base::Fs().Stat(fd, &st) != 0) ThrowIo(path_.filename().string(), errno);
     if (buf.size() > static_cast<std::uint64_t>(st.st_size))
         buf.resize((buf.size() + JournalPage - 1) / JournalPage * JournalPage, '\0');
     try {

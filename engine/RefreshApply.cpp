@@ -136,6 +136,7 @@ void TableRefresh::TakeChain(RefreshPlan& plan, std::size_t& pxFrom, std::set<st
     image.freeBlocks_.clear();
     for (std::uint16_t b = 1; b <= image.fileBlocks_; ++b)
         if (image.blockOwner_[b] == nullptr) image.freeBlocks_.insert(b);
+    image.listedFree_ = image.freeBlocks_;
 }
 
 // The rows that came in or changed go into the secondary orders at their new keys.
