@@ -44,6 +44,12 @@ class DamagedFile : public Error {
 public:
     using Error::Error;
 }; // a file of the table cannot be read as a table
+// A table of a kind the program does not read (an older Paradox format, one protected by a password, text
+// in a code page the program cannot convert): not damaged, and never repaired or rebuilt.
+class UnreadableTable : public Error {
+public:
+    using Error::Error;
+};
 class MissingTable : public Error {
 public:
     using Error::Error;

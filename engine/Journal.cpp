@@ -414,10 +414,23 @@ static bool ShareASector(std::uint64_t from, std::uint64_t to, std::uint64_t at)
     return at >= from && at / Sector <= (to - 1) / Sector;
 }
 
-// Writes of one file that share a sector become one, holding what the last of them left: every sector of
-// the files is named once, so its content before and after the transaction tell whether it was applied.
-// Nothing is copied when no two share one (the usual write: whole blocks one after another).
-static const Transaction& Coalesced(const Transaction& t, Transaction& merged) {
+// The file's bytes [from, to) as it holds them now; what lies past its end (or in a file not yet made)
+// reads as zeros, as it will once extended.
+static std::string FileBytes(TableFiles& files, TableFile f, std::uint64_t from, std::uint64_t to) {
+    std::string bytes(to - from, '\0');
+    const int fd = files.Fd(f, false);
+    if (fd >= 0) {
+        const base::IoResult r = base::ReadAt(fd, bytes.data(), bytes.size(), from);
+        if (r.Error != 0) ThrowIo(files.Path(f).filename().string(), r.Error);
+    }
+    return bytes;
+}
+
+// Writes of one file that share a sector become one, holding what the last of them left and, between
+// them, what the file holds: every sector of the files is named once, so its content before and after the
+// transaction tell whether it was applied. Nothing is copied when no two share one (the usual write: whole
+// blocks one after another).
+static const Transaction& Coalesced(const Transaction& t, Transaction& merged, TableFiles& files) {
     std::vector<std::size_t> order(t.Writes.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -454,7 +467,8 @@ static const Transaction& Coalesced(const Transaction& t, Transaction& merged) {
                 joined.emplace_back(it->first, std::move(it->second));
                 it = ranges.erase(it);
             }
-            std::string bytes(to - from, '\0');
+            // The bytes no write names keep what the file holds (a header's bytes between two of its fields).
+            std::string bytes = FileBytes(files, f, from, to);
             for (const auto& [at, old] : joined)
                 bytes.replace(at - from, old.size(), old);
             bytes.replace(w.Offset - from, w.Data.size(), w.Data); // the later write wins
@@ -468,7 +482,7 @@ static const Transaction& Coalesced(const Transaction& t, Transaction& merged) {
 
 std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     Transaction merged;
-    const Transaction& t = Coalesced(whole, merged);
+    const Transaction& t = Coalesced(whole, merged, files);
     const int fd = Fd(true);
     const std::uint64_t generation = Generation() + 1;
     // The notes of the last writes, this one's added, kept to a few kilobytes.

@@ -141,6 +141,7 @@ void TableRefresh::TakeChain(RefreshPlan& plan, std::size_t& pxFrom, std::set<st
     image.freeBlocks_.clear();
     for (std::uint16_t b = 1; b <= image.fileBlocks_; ++b)
         if (image.blockOwner_[b] == nullptr) image.freeBlocks_.insert(b);
+    image.listedFree_ = image.freeBlocks_;
 }
 
 // Blocks added after the last one, every other in its place (inserts at the end of the key order, which

@@ -94,6 +94,7 @@ bool TableImage::LoadByBlock(codec::DbHeader& h, std::string& head, std::int64_t
     primary_.AdoptSource(&pxChunks_, blocks, static_cast<std::size_t>(total),
                          codec::PrimaryIndexFile::EntryGroup, std::move(entryFirst));
     freeBlocks_.clear();
+    listedFree_.clear();
     fileBlocks_ = hdr_.FileBlocks;
     relayout_ = false;
     // A row's memo texts are read when it is first read whole; the memo file's layout before the first write.

@@ -280,8 +280,10 @@ void TableImage::PrepareWrite() {
     }
     RepairIndexFiles();
     if (!memoFields_.empty() && !memoMap_) LoadMemoMap();
-    // Blobs are stored only where the memo file's layout is known.
-    if (!memoFields_.empty() && mbBroken_) ThrowDamaged(mbName_);
+    // Blobs are stored only where the memo file's layout is known, and never into a memo file known to
+    // have lost texts: a cut one would take new texts into the space a cut text names, and that text would
+    // read whole again with other bytes. The table check rebuilds the table first.
+    if (!memoFields_.empty() && (mbBroken_ || mbCut_)) ThrowDamaged(mbName_);
 }
 
 bool TableImage::CatchUp() {
@@ -335,10 +337,13 @@ void TableImage::LoadFiles() {
     // Walk the block chain, bounded by the number of blocks, and check every count against the block size.
     const int bs = h.BlockSize();
     const int per = h.RecordsPerBlock();
-    const std::string data =
-        h.FileBlocks == 0
-            ? std::string()
-            : ReadFileBytes(fd, h.HeaderSize, static_cast<std::size_t>(h.FileBlocks) * bs, name_);
+    // A file that ends inside its last block reads as if padded with zeros (the next write pads it), as long
+    // as every row that block counts lies inside the file.
+    const std::size_t dataBytes = static_cast<std::size_t>(h.FileBlocks) * bs;
+    std::string data =
+        ReadFileBytes(fd, h.HeaderSize,
+                      std::min<std::size_t>(dataBytes, static_cast<std::size_t>(size) - h.HeaderSize), name_);
+    data.resize(dataBytes, '\0');
     struct LoadedBlock {
         std::uint16_t Number;
         int Count;
@@ -357,6 +362,9 @@ void TableImage::LoadFiles() {
             count = add / h.RecordSize + 1;
             if (count > per) ThrowDamaged(name_);
         }
+        if (h.HeaderSize + static_cast<std::uint64_t>(b - 1) * bs + 6 + std::uint64_t(count) * h.RecordSize >
+            static_cast<std::uint64_t>(size))
+            ThrowDamaged(name_);
         chain.push_back({b, count});
         total += static_cast<std::uint64_t>(count);
         b = codec::GetU16(p);
@@ -488,10 +496,18 @@ void TableImage::Adopt(codec::DbHeader h, std::string head, RecordArray rows,
         const unsigned char* prev = nullptr;
         for (const auto& ids : blockIds)
             for (RowId id : ids) {
-                if (prev != nullptr && primaryRule_.Compare(prev, rows_[id].get()) >= 0) ThrowDamaged(name_);
+                if (prev != nullptr && primaryRule_.Compare(prev, rows_[id].get()) >= 0) {
+                    if (foreignOrder_) ThrowForeignOrder(name_, hdr_.SortOrderId);
+                    ThrowDamaged(name_);
+                }
                 prev = rows_[id].get();
             }
     }
+    listedFree_.clear();
+    for (std::uint16_t b = 1; b <= fileBlocks_; ++b)
+        listedFree_.insert(b);
+    for (const auto& c : chain)
+        listedFree_.erase(c.first);
     // An empty block left in the chain by another writer is rewritten away with all the others.
     const bool sorted = std::all_of(chain.begin(), chain.end(), [](const auto& c) { return c.second > 0; });
     if (sorted) {
@@ -523,6 +539,12 @@ void TableImage::AdoptHeader(codec::DbHeader h, std::string head) {
     for (int b = 0; b < 256; ++b)
         upper_[b] = cp_->Upper(static_cast<unsigned char>(b));
     layout_ = hdr_.Fields;
+    // Text keys sort by their bytes in the engine's own order ("ansislov", which this engine writes) and in
+    // Paradox's "ascii" order; every other sort order is a collation of letters the engine does not know.
+    foreignOrder_ = !base::SameText(hdr_.SortOrderId, "ansislov") &&
+                    !base::SameText(hdr_.SortOrderId, "ascii") &&
+                    std::any_of(layout_.begin(), layout_.begin() + hdr_.KeyFields,
+                                [](const auto& f) { return f.Desc.Type == FieldType::Alpha; });
     fields_.clear();
     memoFields_.clear();
     for (std::size_t i = 0; i < layout_.size(); ++i) {
@@ -580,6 +602,7 @@ void TableImage::LoadMemos(RecordArray& rows) {
     mbDiskSize_ = 0;
     damagedMemos_ = 0;
     mbBroken_ = false;
+    mbCut_ = false;
     bool unreadable = fd < 0; // a new table has no memo file until its first long text
     if (fd >= 0) {
         const std::int64_t size = FileSizeOf(fd);
@@ -602,6 +625,7 @@ void TableImage::LoadMemos(RecordArray& rows) {
             }
             auto& texts = memos_[id];
             texts.resize(memoFields_.size());
+            mbCut_ = mbCut_ || PastEnd(ref, mbDiskSize_);
             try {
                 // Rows point into a memo file that cannot be read: no new text may be put where theirs were.
                 mbBroken_ = mbBroken_ || unreadable;
@@ -627,7 +651,7 @@ void TableImage::LoadMemoMap() {
             mb_.Load(ReadFileBytes(fd, 0, static_cast<std::size_t>(std::max<std::int64_t>(size, 0)), mbName_),
                      mbName_);
             mb_.ReleaseData();
-            if (mb_.DamagedUnits() == 0) {
+            if (mb_.DamagedUnits() == 0 && !RowsNamePast(static_cast<std::uint64_t>(size))) {
                 mbDiskSize_ = static_cast<std::uint64_t>(size);
                 memoMap_ = true;
                 return;
@@ -638,6 +662,24 @@ void TableImage::LoadMemoMap() {
     }
     distrustPx_ = true;
     Load();
+}
+
+// Whether a text lies, by what its row names, past the memo file's end: the file was cut short (a block of
+// small texts the file holds only in part counts as cut).
+bool TableImage::PastEnd(const codec::MemoRef& ref, std::uint64_t fileSize) {
+    return ref.Location != 0 &&
+           (ref.Location & ~0xFFull) + codec::MemoFile::BlobBytesAt(ref.Location, ref.Length) > fileSize;
+}
+
+// Whether a row names memo text past the memo file's end: such a file takes no write, or a new text would
+// land where the row's text stood and make it read whole. One look along the rows, kept by none.
+bool TableImage::RowsNamePast(std::uint64_t fileSize) {
+    bool past = false;
+    ScanRows([&](RowId, const unsigned char* rec) {
+        for (const int field : memoFields_)
+            past = past || PastEnd(MemoRefOf(layout_[field], rec), fileSize);
+    });
+    return past;
 }
 
 std::vector<std::string> TableImage::ReadRowMemos(const unsigned char* rec) const {

@@ -176,6 +176,8 @@ private:
     // The memo file's layout, for a table read by block before its first write (one whose memo file is
     // missing or damaged is read whole instead: only then are the rows that point into it known).
     void LoadMemoMap();
+    bool RowsNamePast(std::uint64_t fileSize);
+    static bool PastEnd(const codec::MemoRef& ref, std::uint64_t fileSize);
     // A row's long memo texts read from the memo file (none when it has none); DistrustPx when the file
     // does not give them, so that the whole read marks them.
     std::vector<std::string> ReadRowMemos(const unsigned char* rec) const;
@@ -195,8 +197,14 @@ private:
     void ResetDerived();
     KeyRule RuleFor(const std::vector<int>& fields, bool caseInsensitive) const;
     const KeyRule& Rule(int index) const { return index < 0 ? primaryRule_ : secondaryRules_[index]; }
-    std::unique_ptr<unsigned char[]> EncodeRow(const Row& row, const unsigned char* old, Batch& batch);
+    // `self`: the row an edit changes (UINT32_MAX for a new row).
+    std::unique_ptr<unsigned char[]> EncodeRow(const Row& row, RowId self, Batch& batch);
+    std::string StoredMemoBytes(RowId id, const codec::FieldLayout& f, std::size_t memo) const;
     void CheckUnique(const unsigned char* rec, RowId self);
+    // A table keyed in a sort order the engine does not know (another program's collation of letters)
+    // takes only keys whose place in that order is sure: ASCII text that stands among its neighbours alike
+    // whether letters' case counts or not. Refused otherwise, never misplaced.
+    void CheckKeyPlace(const unsigned char* rec, RowId self);
     // Whether an encoded edit would store exactly what the row holds (its memo texts included).
     bool SameAsStored(RowId id, const unsigned char* rec, const Batch& b) const;
     void InsertIntoOrders(RowId id, Batch& b);
@@ -209,6 +217,7 @@ private:
     // The chunks beside `c`: their blocks' links change with it.
     void MarkNeighbours(const Chunk& c, Batch& b);
     void Commit(Batch& b);
+    void ListFreeBlocks(Transaction& t);
     void WriteThrough(Batch& b, const std::function<void()>& change);
     void Relayout(Batch& b);
     void UpdateStamp(std::uint64_t generation);
@@ -250,6 +259,7 @@ private:
     KeyRule primaryRule_;
     std::vector<KeyRule> secondaryRules_;
     unsigned char upper_[256]{};
+    bool foreignOrder_ = false; // keyed by text in a sort order the engine does not know
 
     codec::PrimaryIndexFile px_;
     std::vector<codec::ByteRange> pxPending_;
@@ -260,6 +270,7 @@ private:
     std::string mbName_;
     std::size_t damagedMemos_ = 0; // memo texts the .MB did not give
     bool mbBroken_ = false;        // the .MB is missing or its header is not a memo file's
+    bool mbCut_ = false;           // rows name texts past the .MB's end: it takes no write until rebuilt
     bool memoMap_ = false;         // mb_ holds the .MB's layout (a table read by block loads it to write)
 
     struct Stamp {

@@ -298,6 +298,8 @@ void TMyTable::TableBeforePost(fw::TDataSet&) {
         throw base::Abort();
     }
     if (IsKontaTable && (State() == fw::dsEdit || State() == fw::dsInsert)) ApplyKontaRule();
+    // A value other rows hold is not changed under them, whichever road the edit came by.
+    app::RefuseChangingUsedLink(*this);
 }
 
 void TMyTable::MarkChanged() {

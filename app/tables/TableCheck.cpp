@@ -89,11 +89,14 @@ void TableCheck::Show(const std::string& text) {
 }
 
 // True when the step ran through and answered true. A failure is an answer (false), except that a table
-// someone else holds is left alone: its busy error goes on to the caller.
+// someone else holds, or one the program does not read (an older format, a password, a code page it cannot
+// convert: not damaged, nothing to rebuild), is left alone: its error goes on to the caller.
 template <class Step> bool Succeeds(Step step) {
     try {
         return step();
     } catch (const engine::TableBusy&) {
+        throw;
+    } catch (const engine::UnreadableTable&) {
         throw;
     } catch (const std::exception&) {
         return false;

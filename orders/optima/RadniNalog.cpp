@@ -5,6 +5,7 @@
 #include "base/Exceptions.h"
 #include "orders/optima/ArtikliRobe.h"
 #include "orders/optima/Optima.h"
+#include "orders/optima/OtisakRada.h"
 #include "orders/optima/RezanjeStavke.h"
 #include "windows/storage/StoredTable.h"
 #include "windows/storage/WindowTypeStore.h"
@@ -163,8 +164,13 @@ struct Prikupljeno {
 
 // Every item's copy turned into pieces, in item order.
 Prikupljeno PrebaciTip(std::int32_t rn, const Nalog& n, const std::map<std::int32_t, Artikl>& artikli,
-                       const Napredak& napredak) {
-    const OkolnostiNaloga o = Okolnosti(n.Konstante, n.Clanci, artikli);
+                       std::set<std::int32_t>& trazeni, const Napredak& napredak) {
+    OkolnostiNaloga o = Okolnosti(n.Konstante, n.Clanci, artikli);
+    // Every article whose group decides a piece goes into the run's stamp.
+    o.GrupaArtikla = [grupa = o.GrupaArtikla, &trazeni](std::int32_t artikl) {
+        trazeni.insert(artikl);
+        return grupa(artikl);
+    };
     const windows::ZadaneVrijednosti zadano{n.Sistem, n.Clanci.Stok,
                                             static_cast<std::int16_t>(n.Konstante.Preklapanje)};
     Prikupljeno p;
@@ -256,16 +262,22 @@ const char* const PromijenjenZaVrijemeRada = "Stavke naloga su promijenjene za v
 // the order is still what the run read, so a run that fails on the way never leaves a list that passes for
 // complete; a failure puts the old lists and flag back.
 IshodRada ZapisiListe(std::int32_t rn, const Nalog& n, const Prikupljeno& p, const IshodOptime& ishod,
-                      bool potpun) {
+                      bool potpun, const OtisakRada& registri) {
     StoredTable glava(Lokal(), "RADNINAL.DB");
     StoredTable optima(Lokal(), "RNOPTIMA.DB");
     StoredTable staklo(Lokal(), "RNOPTST.DB");
     std::vector<engine::Row> stariOptima, stariStakla;
+    std::optional<OtisakRada> stariOtisak;
     bool staraZastavica = false;
     bool promijenjeno = false;
     try {
         stariOptima = optima.Rows({Value::Int(rn)});
         stariStakla = staklo.Rows({Value::Int(rn)});
+        try {
+            stariOtisak = CitajOtisak(rn);
+        } catch (const base::Exception&) {
+            // a damaged stamp vouches for nothing: none is put back
+        }
         PodBravomNaloga(glava, rn, [&](const engine::Row& r) {
             staraZastavica = glava.Bool(r, "Optimizacija");
             PostaviOptimizaciju(glava, r, false);
@@ -279,7 +291,10 @@ IshodRada ZapisiListe(std::int32_t rn, const Nalog& n, const Prikupljeno& p, con
             UlazNaloga procitano = n.Ulaz;
             procitano.Kopije = p.Kopije;
             zastarjelo = !(CitajUlaz(rn, r, glava) == procitano);
-            if (potpun && !zastarjelo) PostaviOptimizaciju(glava, r, true);
+            if (!potpun || zastarjelo) return;
+            // What the run read and wrote, before the flag says the lists are whole.
+            ZapisiOtisak(rn, OtisakListi(rn, registri));
+            PostaviOptimizaciju(glava, r, true);
         });
         if (zastarjelo) {
             app::ShowInfo(PromijenjenZaVrijemeRada);
@@ -293,6 +308,7 @@ IshodRada ZapisiListe(std::int32_t rn, const Nalog& n, const Prikupljeno& p, con
             try {
                 optima.ReplaceRows({Value::Int(rn)}, stariOptima);
                 staklo.ReplaceRows({Value::Int(rn)}, stariStakla);
+                ZapisiOtisak(rn, stariOtisak);
                 PodBravomNaloga(glava, rn,
                                 [&](const engine::Row& r) { PostaviOptimizaciju(glava, r, staraZastavica); });
             } catch (const std::exception&) {
@@ -323,11 +339,13 @@ IshodRada Optimiraj(std::int32_t radniNalog, const Napredak& napredak) {
         app::ShowInfo(e.what());
         return IshodRada::Odbijeno;
     }
-    Prikupljeno p = PrebaciTip(radniNalog, *n, artikli, napredak);
+    std::set<std::int32_t> trazeni;
+    Prikupljeno p = PrebaciTip(radniNalog, *n, artikli, trazeni, napredak);
     if (p.Prekinut) return IshodRada::Prekinuto;
 
     TokOptime tok;
     tok.Sipka = [&](std::int32_t artikl) {
+        trazeni.insert(artikl);
         PodaciSipke s;
         const auto it = artikli.find(artikl);
         if (it == artikli.end()) return s;
@@ -353,7 +371,8 @@ IshodRada Optimiraj(std::int32_t radniNalog, const Napredak& napredak) {
     // The last point a stop leaves the old lists as they were.
     if (napredak && napredak("Brisanje stare optimizirane liste profila...", 0, 1))
         return IshodRada::Prekinuto;
-    return ZapisiListe(radniNalog, *n, p, ishod, potpun);
+    ProcitaniRegistri procitano{n->Sistem, n->Boja, n->Konstante, n->Clanci, &artikli, std::move(trazeni)};
+    return ZapisiListe(radniNalog, *n, p, ishod, potpun, OtisakRegistara(procitano));
 }
 
 } // namespace
@@ -392,6 +411,15 @@ void OznaciNeoptimiziran(std::int32_t radniNalog) {
     } catch (const std::exception& e) {
         app::ShowInfo(std::string("Greška: Ne mogu označiti nalog neoptimiziranim!!!\r\n") + e.what());
     }
+}
+
+const char* const RegistriPromijenjeni =
+    "Podaci sistema ili artikala promijenjeni su nakon optimizacije!!!\r\n"
+    "Liste rezanja nisu ažurne: pokrenite ponovo OPTIMIZACIJU I !!!";
+
+const char* ZastarjeleListe(std::int32_t radniNalog) {
+    if (!Optimiziran(radniNalog)) return ListeNisuAzurne;
+    return OtisakVrijedi(radniNalog) ? nullptr : RegistriPromijenjeni;
 }
 
 bool Optimiziran(std::int32_t radniNalog) {

@@ -910,7 +910,8 @@ void TWRadniNalozi::bPregledClick() {
     if (!SpremiZaglavlje()) return;
     tRNOptima->Refresh();
     tRNOptSt->Refresh();
-    const bool zastarjela = (!tRNOptima->IsEmpty() || !tRNOptSt->IsEmpty()) && !Optimiziran(TrenutniNalog());
+    const bool zastarjela =
+        (!tRNOptima->IsEmpty() || !tRNOptSt->IsEmpty()) && ZastarjeleListe(TrenutniNalog());
     NaslovPrikaza->SetCaption("OPTIMIZIRANA LISTA PROFILA NALOGA BROJ " +
                               std::to_string(Broj(*tRadniNal, "Broj")) +
                               (zastarjela ? " - NIJE AŽURNA, pokrenite ponovo OPTIMIZACIJU I" : ""));
@@ -963,8 +964,9 @@ void TWRadniNalozi::bOptimaStaklaClick() {
 // A printout of the cutting or glass list of an order changed since its run would cut what is no longer
 // ordered: refused (the offer holds no list).
 bool TWRadniNalozi::OdbijIspisListe(std::int32_t rn) {
-    if (Optimiziran(rn)) return false;
-    app::ShowInfo(ListeNisuAzurne);
+    const char* razlog = ZastarjeleListe(rn);
+    if (!razlog) return false;
+    app::ShowInfo(razlog);
     PratiOptimizaciju();
     if (Optimizacija->CanFocus()) Optimizacija->SetFocus();
     return true;

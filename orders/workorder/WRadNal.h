@@ -141,7 +141,8 @@ private:
     bool StavkaMijenjaListe() const;
     void tRadniNalBeforePost();
     void PonudiSlobodanBroj();
-    // Refuses (told) a printout of an order's lists that are not its items' lists.
+    // Refuses (told) a printout of an order's lists that are not cut from its items and registers as they
+    // are.
     bool OdbijIspisListe(std::int32_t rn);
     bool stavkaMijenjaListe_ = false;
     // The current item as typed, for fitting its type.

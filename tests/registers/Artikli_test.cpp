@@ -181,10 +181,21 @@ TEST_F(ArtikliTest, AnArticleIsCreatedNamedFoundRenamedAndDeletedByKeys) {
     Type(*f, "A101");
     Press(*f, Qt::Key_Return);
     EXPECT_EQ(Codes(), (Strings{"1|N-100|1|2|Prozor", "2|A101|1|2|Fensterrahmen", "2|B200|2|2|Tuer"}));
+    // The manufacturer's code stays while our own code reaches the article through it; one nothing
+    // reaches goes.
     f->cSifra->SetFocus();
     dialogs.Answer(true);
     Press(*f, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(Codes(), (Strings{"1|N-100|1|2|Prozor", "2|B200|2|2|Tuer"}));
+    EXPECT_EQ(Shown().back(),
+              "Nije dozvoljeno brisanje šifre A101,\r\njer je koriste: 1 šifra artikla (N-100).");
+    EXPECT_EQ(Codes(), (Strings{"1|N-100|1|2|Prozor", "2|A101|1|2|Fensterrahmen", "2|B200|2|2|Tuer"}));
+    f->cSifra->SetFocus();
+    Type(*f, "B200");
+    Press(*f, Qt::Key_Return);
+    f->cSifra->SetFocus();
+    dialogs.Answer(true);
+    Press(*f, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Codes(), (Strings{"1|N-100|1|2|Prozor", "2|A101|1|2|Fensterrahmen"}));
     Press(*f, Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
 }

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -168,6 +171,74 @@ TEST_F(RadniNalog, AnItemSavedDuringTheRunLeavesTheOrderNotOptimised) {
     const std::vector<std::string> redovi = Redovi("RNOPTIMA.DB", {"Prozor", "Duzina"});
     EXPECT_NE(std::find(redovi.begin(), redovi.end(), "1 1209"), redovi.end());
     EXPECT_EQ(std::find(redovi.begin(), redovi.end(), "1 1010"), redovi.end());
+}
+
+// The lists are cut from the registers as the run read them: a change of any of them afterwards, by any
+// road, leaves the lists unprintable until the next run; the refusal itself writes nothing.
+TEST_F(RadniNalog, AChangeOfWhatTheRunReadLeavesItsListsOutOfDate) {
+    TriStavke();
+    ASSERT_EQ(OptimizacijaI(nalogtest::RN), IshodRada::Gotovo);
+    ASSERT_EQ(ZastarjeleListe(nalogtest::RN), nullptr);
+    const std::vector<std::string> okna = Redovi("RNOPTST.DB", {"Duzina", "Sirina"});
+    const auto promjena = [&](const char* baza, const char* tablica, std::int64_t kljuc, const char* polje,
+                              std::int64_t vrijednost) {
+        ordertables::ChangeRow(root, baza, tablica, {Value::Int(kljuc)}, {{polje, Value::Int(vrijednost)}});
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> promjene{
+        {"glass reduction",
+         [&] { promjena("Lokal", "WSYSTEM.DB", nalogtest::Sistem, "SmanjenjeStakla", 15); }},
+        {"colour's sash steel inset",
+         [&] {
+             ordertables::ChangeRow(root, "Lokal", "WSYSBOJE.DB",
+                                    {Value::Int(nalogtest::Sistem), Value::Int(nalogtest::Boja)},
+                                    {{"ZOM", Value::Int(25)}});
+         }},
+        {"mullion bar length", [&] { promjena("Global", "WROBA.DB", 103, "DuzinaProfila", 4000); }},
+        {"a list row gone",
+         [&] {
+             ordertables::DeleteRow(root, "Lokal", "RNOPTIMA.DB", {Value::Int(nalogtest::RN), Value::Int(3)});
+         }},
+        {"no stamp", [&] { std::filesystem::remove(root / "lokal" / "RNOPTIMA-7.otisak"); }},
+    };
+    for (const auto& [sto, promijeni] : promjene) {
+        promijeni();
+        EXPECT_EQ(ZastarjeleListe(nalogtest::RN), RegistriPromijenjeni) << sto;
+        EXPECT_TRUE(Optimizacija()) << sto;
+        ASSERT_EQ(OptimizacijaI(nalogtest::RN), IshodRada::Gotovo) << sto;
+        EXPECT_EQ(ZastarjeleListe(nalogtest::RN), nullptr) << sto;
+    }
+    // What the run cut now follows the new reduction: panes beside mullions 20 mm smaller each way.
+    const std::vector<std::string> nova = Redovi("RNOPTST.DB", {"Duzina", "Sirina"});
+    ASSERT_EQ(nova.size(), okna.size());
+    int manjih = 0;
+    for (std::size_t i = 0; i < okna.size(); ++i) {
+        int d = 0, s = 0, nd = 0, ns = 0;
+        ASSERT_EQ(std::sscanf(okna[i].c_str(), "%d %d", &d, &s), 2);
+        ASSERT_EQ(std::sscanf(nova[i].c_str(), "%d %d", &nd, &ns), 2);
+        if (nd != d || ns != s) {
+            EXPECT_EQ(std::pair(nd, ns), std::pair(d - 20, s - 20)) << i;
+        }
+        manjih += nd != d;
+    }
+    EXPECT_GT(manjih, 0);
+
+    // What the run did not read stamps nothing: a glass sheet (read by the glass run itself) or another
+    // system.
+    promjena("Global", "WROBA.DB", 201, "DuzinaProfila", 2500);
+    ordertables::AddSystem(root, {.Code = 9, .Sifra = "DRUGI"});
+    EXPECT_EQ(ZastarjeleListe(nalogtest::RN), nullptr);
+
+    // A register changed while the run cuts: the run stamps what it read, so the lists are not current.
+    EXPECT_EQ(OptimizacijaI(nalogtest::RN,
+                            [&](const std::string& faza, int, int) {
+                                if (faza == "Optimizacija...")
+                                    promjena("Lokal", "WSYSTEM.DB", nalogtest::Sistem, "ReznaPila", 3);
+                                return false;
+                            }),
+              IshodRada::Gotovo);
+    EXPECT_EQ(ZastarjeleListe(nalogtest::RN), RegistriPromijenjeni);
+    OznaciNeoptimiziran(nalogtest::RN);
+    EXPECT_EQ(ZastarjeleListe(nalogtest::RN), ListeNisuAzurne);
 }
 
 TEST_F(RadniNalog, OneRunAtATime) {
