@@ -155,6 +155,7 @@ private:
     static CompanionNames Companions(const fs::path& db);
     TableImage(fs::path dbPath, const CompanionNames& names);
     void Load();
+    void LoadFiles();
     // Opens a large keyed table by its .PX (one entry per .DB block, in chain order) without reading its
     // rows; false when the table or its .PX does not allow it (then it is read whole).
     bool LoadByBlock(codec::DbHeader& h, std::string& head, std::int64_t fileSize);

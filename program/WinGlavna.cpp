@@ -349,8 +349,8 @@ bool TWinGlavna::SetDataFolders() {
     for (const std::string& folder : {WBegin.GlobalFolder, WBegin.LokalFolder}) {
         std::string fault = DataFolderFault(folder);
         // Several stations keep out of each other's way only through locks that reach them all.
-        if (fault.empty() && !Settings.PostavkePrograma.JednoRacunalo)
-            fault = engine::FolderLocksRefusal(folder);
+        if (fault.empty())
+            fault = engine::FolderLocksRefusal(folder, Settings.PostavkePrograma.JednoRacunalo);
         if (fault.empty()) continue;
         startFailed_ = true;
         ShowInfo(fault);
