@@ -11,9 +11,11 @@
 #include "base/ReplaceFile.h"
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace app {
 
@@ -35,6 +37,13 @@ void RemoveJournal(const fs::path& folder) {
 }
 
 void RecoverSwap(Folder folder, const fs::path& path);
+
+std::vector<std::string>& RepairReports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+[[maybe_unused]] const bool reportsRegistered =
+    base::RegisterStateReset(base::StateLayer::App, [] { RepairReports().clear(); });
 
 // ---------------------------------------------------------------------------------------------- the check
 
@@ -79,8 +88,9 @@ private:
     bool thorough_;
     TableEngine& engine_;
     bool memoDamage_ = false;
-    bool keepDamaged_ = false; // the salvage lost rows: the swap keeps the damaged table
-    bool aside_ = false;       // the table's index files are set aside
+    bool keepDamaged_ = false;                    // the salvage lost rows: the swap keeps the damaged table
+    std::int64_t rowsKept_ = 0, rowsCounted_ = 0; // what the salvage kept of the rows the table counted
+    bool aside_ = false;                          // the table's index files are set aside
 };
 
 void TableCheck::Show(const std::string& text) {
@@ -390,6 +400,8 @@ bool TableCheck::CopySalvagedRows() {
         return false;
     }
     keepDamaged_ = r.RowsKept < r.RowsCounted || r.RowsDropped + r.DuplicateKeys + r.BlocksDropped > 0;
+    rowsKept_ = r.RowsKept;
+    rowsCounted_ = std::max(r.RowsCounted, r.RowsKept + r.RowsDropped + r.DuplicateKeys);
     auto newTable = engine_.OpenTable(path_, NewTableName, engine::OpenMode::Exclusive);
     auto to = newTable->OpenCursor();
     const std::vector<int> source = SourceFields(old.Fields);
@@ -419,6 +431,9 @@ void TableCheck::Swap() {
             if (Exists(damaged)) engine_.DeleteTable(path_, damaged);
             engine_.RenameTable(path_, OldTableName, damaged);
             Show("- oštećena tablica sačuvana je kao " + damaged + " -");
+            RepairReports().push_back("Tablica " + table_.FileName + " je bila oštećena: spašeno " +
+                                      std::to_string(rowsKept_) + " od " + std::to_string(rowsCounted_) +
+                                      " zapisa; oštećena datoteka je spremljena kao " + damaged);
         } else {
             engine_.DeleteTable(path_, OldTableName);
         }
@@ -505,6 +520,10 @@ void CheckTables(Folder folder, const std::string& folderPath, const std::string
     } else if (const TableDefinition* table = FindTableDefinition(TablesOf(folder), fileName)) {
         TableCheck(folder, path, *table, thorough).Run();
     }
+}
+
+std::vector<std::string> TakeRepairReports() {
+    return std::exchange(RepairReports(), {});
 }
 
 } // namespace app
