@@ -113,6 +113,15 @@ template <class Step> bool Succeeds(Step step) {
     }
 }
 
+// What a row takes in memory, roughly: the copy writes a few megabytes of rows at a time.
+constexpr std::size_t CopyBatchBytes = 8u << 20;
+std::size_t RowBytes(const engine::Row& row) {
+    std::size_t bytes = 0;
+    for (const auto& v : row)
+        bytes += sizeof v + (v.IsText() ? v.AsText().size() : v.IsBytes() ? v.AsBytes().size() : 0);
+    return bytes;
+}
+
 // Walks the rows in the cursor's order and proves that exactly `count` of them are reachable.
 bool WalkRows(engine::Cursor& cursor, std::int64_t count) {
     cursor.First();
@@ -371,13 +380,24 @@ bool TableCheck::CopyRows() {
         from->SetIndex(-1);
         from->First();
         const std::int64_t count = oldTable->RecordCount();
+        // The rows go over a few megabytes at a time, each batch one write: nothing of the new table needs
+        // to reach the disk before the swap, which syncs it whole.
+        std::vector<engine::Row> batch;
+        std::size_t batchBytes = 0;
+        auto flush = [&] {
+            write([&] { newTable->InsertRows(batch); });
+            batch.clear();
+            batchBytes = 0;
+        };
         for (std::int64_t copied = 0; from->OnRow(); ++copied) {
             if (copied >= count) return false; // more rows than the table counts: not walkable
-            const engine::Row row = CopiedRow(from->Read(), oldFields, source);
-            write([&] { to->Insert(row); });
+            batch.push_back(CopiedRow(from->Read(), oldFields, source));
+            batchBytes += RowBytes(batch.back());
+            if (batchBytes >= CopyBatchBytes) flush();
             from->Next();
         }
-        if (to->RecordCount() != count) return false; // rows the walk did not reach would be lost
+        flush();
+        if (newTable->RecordCount() != count) return false; // rows the walk did not reach would be lost
         if (KeepsAutoInc(oldFields, source))
             write([&] { KeepCounter(*newTable, *to, oldTable->LastAutoIncValue()); });
         return true;
@@ -405,8 +425,11 @@ bool TableCheck::CopySalvagedRows() {
     auto newTable = engine_.OpenTable(path_, NewTableName, engine::OpenMode::Exclusive);
     auto to = newTable->OpenCursor();
     const std::vector<int> source = SourceFields(old.Fields);
+    std::vector<engine::Row> rows;
+    rows.reserve(old.Rows.size());
     for (const auto& row : old.Rows)
-        to->Insert(CopiedRow(row, old.Fields, source));
+        rows.push_back(CopiedRow(row, old.Fields, source));
+    newTable->InsertRows(rows);
     if (KeepsAutoInc(old.Fields, source)) KeepCounter(*newTable, *to, old.LastAutoIncValue);
     return true;
 }
