@@ -210,7 +210,7 @@ int Journal::Fd(bool create) {
     if (fd_) {
         // The last open elsewhere may have removed an idle journal: never write into a deleted file.
         struct stat st {};
-        if (::fstat(fd_.Get(), &st) == 0 && st.st_nlink > 0) return fd_.Get();
+        if (base::Fs().Stat(fd_.Get(), &st) == 0 && st.st_nlink > 0) return fd_.Get();
         Close();
     }
     // Every block a large table reads asks for the generation: while there is no journal, asking the folder
@@ -254,7 +254,8 @@ bool Journal::ReadTransaction(TableFiles& files, std::uint32_t& status, std::uin
     generation = codec::GetU64(head + 8);
     const std::uint32_t len = codec::GetU32(head + 20);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < HeadBytes + len) return false;
+    if (base::Fs().Stat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < HeadBytes + len)
+        return false;
     std::string body(len, '\0');
     if (!ReadAll(fd, body.data(), len, HeadBytes)) return false;
     // The sum was taken while the journal was marked pending.
@@ -525,7 +526,7 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     // The journal file only grows, in whole pages: a write into the same bytes changes nothing but
     // them, so its sync need not carry the file's size to the disk as well.
     struct stat st {};
-    if (::fstat(fd, &st) != 0) ThrowIo(path_.filename().string(), errno);
+    if (base::Fs().Stat(fd, &st) != 0) ThrowIo(path_.filename().string(), errno);
     if (buf.size() > static_cast<std::uint64_t>(st.st_size))
         buf.resize((buf.size() + JournalPage - 1) / JournalPage * JournalPage, '\0');
     try {

@@ -32,6 +32,8 @@ public:
 
     // The descriptor of a file; create = make it when missing (for writing). -1 when missing and not created.
     int Fd(TableFile f, bool create);
+    // The descriptor of a file when it is open already, else -1.
+    int OpenFd(TableFile f) const { return fds_[static_cast<int>(f)].Get(); }
     const fs::path& Path(TableFile f) const { return paths_[static_cast<int>(f)]; }
     const std::string& DisplayName() const { return name_; }
     bool ReadOnly() const { return readOnly_; }
@@ -75,6 +77,8 @@ public:
 
     // The change generation (0 when there is no journal).
     std::uint64_t Generation();
+    // The journal's descriptor when it is open, else -1.
+    int OpenFd() const { return fd_.Get(); }
     // Replays a complete pending transaction; returns true when it did. Caller holds the write lock.
     bool Recover(TableFiles& files);
     // What other processes changed after generation `from`, up to the journal's finished generation `to`:

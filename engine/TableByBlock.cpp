@@ -4,6 +4,7 @@
 #include "engine/TableImage.h"
 
 #include "base/FileIo.h"
+#include "base/FileSystem.h"
 #include "engine/codec/Bytes.h"
 #include "engine/Errors.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 std::int64_t SizeOfFile(int fd) {
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+    if (fd < 0 || base::Fs().Stat(fd, &st) != 0) return -1;
     return st.st_size;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/FileIo.h"
 #include "base/Files.h"
+#include "base/FileSystem.h"
 #include "base/ProgramState.h"
 #include "base/Text.h"
 #include "engine/codec/Bytes.h"
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <map>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace engine {
@@ -102,7 +104,7 @@ std::string UpperExt(const std::string& fileName) {
 
 std::int64_t FileSizeOf(int fd) {
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+    if (fd < 0 || base::Fs().Stat(fd, &st) != 0) return -1;
     return st.st_size;
 }
 
@@ -174,7 +176,7 @@ constexpr std::int64_t FileTimeStep = 2000000000;
 bool TableImage::DbFileChanged() {
     const int fd = files_.Fd(TableFile::Db, false);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return true;
+    if (fd < 0 || base::Fs().Stat(fd, &st) != 0) return true;
     return st.st_size != stamp_.Size || Nanoseconds(st.st_mtim) != stamp_.MTime;
 }
 
@@ -201,19 +203,35 @@ void TableImage::UpdateStamp(std::uint64_t generation) {
     struct stat st {};
     stamp_.Generation = generation;
     settledAt_ = 0;
-    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    if (fd >= 0 && base::Fs().Stat(fd, &st) == 0) {
         stamp_.Size = st.st_size;
         stamp_.MTime = Nanoseconds(st.st_mtim);
     }
 }
 
+void TableImage::LookAfresh(bool everyFile) {
+    if (!fileSystem_) {
+        struct statfs sf {};
+        const bool known = base::Fs().StatFileSystem(dbPath_.parent_path().c_str(), &sf) == 0;
+        // Unknown: taken as a network's, whose files are looked at afresh.
+        fileSystem_ = known ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(sf.f_type)) : 0;
+    }
+    SeeCurrent(files_.OpenFd(TableFile::Db), *fileSystem_);
+    SeeCurrent(journal_.OpenFd(), *fileSystem_);
+    if (!everyFile) return;
+    SeeCurrent(files_.OpenFd(TableFile::Px), *fileSystem_);
+    SeeCurrent(files_.OpenFd(TableFile::Mb), *fileSystem_);
+}
+
 bool TableImage::Sync(LockFile& lock) {
+    LookAfresh(false);
     if (loaded_ && !stale_ && !ChangedOnDisk()) return false;
     // Read under the apply lock so no writer is half way through its files; a writable open also replays
     // a write that a killed process left in the journal.
     const LockKind kind = lock.CanWrite() ? LockKind::Exclusive : LockKind::Shared;
     if (!lock.LockBetweenWrites(lockspace::Apply, 1, kind, 10000)) ThrowBusy(name_);
     try {
+        LookAfresh(true);
         const bool recovered = lock.CanWrite() && !files_.ReadOnly() && journal_.Recover(files_);
         if (recovered || !CatchUp()) Load();
         if (lock.CanWrite()) RepairIndexFiles();
@@ -229,7 +247,7 @@ bool TableImage::ReplacedAtPath() {
     const int fd = files_.Fd(TableFile::Db, false);
     struct stat open {};
     // Nothing open yet: whatever the path holds is read when it is opened.
-    if (fd < 0 || ::fstat(fd, &open) != 0) return false;
+    if (fd < 0 || base::Fs().Stat(fd, &open) != 0) return false;
     struct stat atPath {};
     if (::stat(dbPath_.c_str(), &atPath) != 0) return true;
     return atPath.st_dev != open.st_dev || atPath.st_ino != open.st_ino;
@@ -243,6 +261,7 @@ void TableImage::PrepareWrite() {
     if (files_.ReadOnly()) throw Error("Tablica " + name_ + " je samo za čitanje");
     // Before the journal is replayed or anything written: an unlinked file would take the write and lose it.
     RequireOwnFile();
+    LookAfresh(true);
     const bool recovered = journal_.Recover(files_);
     if (recovered || stale_ || !loaded_ || ChangedOnDisk())
         if (recovered || !CatchUp()) Load();
@@ -939,6 +958,22 @@ void TableImage::DropJournal() {
 
 std::string TableImage::RecordIdentity(RowId id) const {
     return std::string(reinterpret_cast<const char*>(Rec(id)), hdr_.IdentityBytes());
+}
+
+std::optional<RowId> TableImage::FindByIdentity(const std::string& identity) {
+    const std::size_t n = identity.size();
+    auto same = [&](RowId id) { return std::memcmp(Rec(id), identity.data(), n) == 0; };
+    ChunkedOrder& order = Order(-1);
+    if (hdr_.KeyFields > 0) {
+        // A keyed table's key bytes compare as its keys do.
+        const ChunkedOrder::Pos p = KeyLowerBound(
+            -1, [&](const unsigned char* rec) { return std::memcmp(rec, identity.data(), n) < 0; });
+        if (order.IsEnd(p) || !same(order.At(p))) return std::nullopt;
+        return order.At(p);
+    }
+    for (ChunkedOrder::Pos p = order.Begin(); !order.IsEnd(p); p = order.Next(p))
+        if (same(order.At(p))) return order.At(p);
+    return std::nullopt;
 }
 
 } // namespace engine

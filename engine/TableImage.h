@@ -143,6 +143,8 @@ public:
 
     // Bytes that name a record across processes (its key, or its whole record in an unkeyed table).
     std::string RecordIdentity(RowId id) const;
+    // The row those bytes name, if the table holds it.
+    std::optional<RowId> FindByIdentity(const std::string& identity);
 
 private:
     friend class TableRefresh;
@@ -222,6 +224,10 @@ private:
     void UpdateStamp(std::uint64_t generation);
     bool DbFileChanged();
     bool ChangedOnDisk();
+    // Makes the next reads of the table's open files give what the files hold now, where this machine's
+    // client keeps what it read (a network share): the .DB and the journal (enough to tell whether the
+    // table changed), or every file (under the lock that keeps writers out, before the files are read).
+    void LookAfresh(bool everyFile);
     bool BlocksChangedOnDisk();
     void StoreIndexFiles(const codec::SecondaryDef& def);
 
@@ -274,6 +280,7 @@ private:
         std::int64_t MTime = 0;
     } stamp_;
     std::int64_t settledAt_ = 0; // when the stamp was found to stand a file-time step after the .DB's time
+    std::optional<std::uint64_t> fileSystem_; // the statfs type of the table's folder
     std::uint64_t version_ = 1;
     bool loaded_ = false;
     bool stale_ = false;

@@ -2,6 +2,7 @@
 // checked against the image before anything in memory changes. Also the notes a write leaves for it.
 #include "engine/TableRefresh.h"
 
+#include "base/FileSystem.h"
 #include "engine/codec/Bytes.h"
 #include "engine/Errors.h"
 #include "engine/TableImage.h"
@@ -24,7 +25,7 @@ constexpr std::size_t MaxNotedBlocks = 512;
 
 std::int64_t SizeOf(int fd) {
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+    if (fd < 0 || base::Fs().Stat(fd, &st) != 0) return -1;
     return st.st_size;
 }
 

@@ -12,6 +12,7 @@
 #include "fw/db/Table.h"
 #include "fw/ui/Guard.h"
 #include "kit/LookupFields.h"
+#include "kit/RecordMade.h"
 #include "kit/RequiredFields.h"
 
 namespace kit {
@@ -31,18 +32,54 @@ private:
 } // namespace
 
 void LookupControl::SearchCode() {
+    if (fw::Form* form = ParentForm())
+        form->Leave(fw::Road::Enter, [form, this](fw::Settled settled) {
+            return form->FindNextControl(this, settled != fw::Settled::TakenBack, true);
+        });
+}
+
+fw::Settled LookupControl::Settle(fw::Road road) {
+    const OnLeave does = Does(CodePolicy, road);
+    // A code refused by the last search was told: a leave takes it back without asking again.
+    const bool pending = TextEdited && outcome_ != Outcome::Refused;
+    if (!Entered || (!pending && !SearchesUntouched(road))) return fw::Settled::Nothing;
+    // A code picked for a record that is not made yet (the keys were refused already) is not taken.
+    if (TextEdited && kind_ != Kind::LookupKeyField && !RecordReady(*this)) {
+        SetDisplayValue(OldCode);
+        TextEdited = false;
+        return does == OnLeave::SearchTakingBack ? fw::Settled::TakenBack : fw::Settled::Refused;
+    }
+    const bool wasEditing = SearchTyped();
+    if (outcome_ == Outcome::Refused) {
+        // The control told why; a road that leaves takes the code back (its exit does).
+        if (does == OnLeave::SearchTakingBack) return fw::Settled::TakenBack;
+        SelectText();
+        return fw::Settled::Refused;
+    }
+    if (CommitLookup()) {
+        // The form refused the value: a new visit, the text selected for a new try.
+        DoEnter();
+        SelectText();
+        return fw::Settled::Refused;
+    }
+    if (outcome_ == Outcome::Emptied) return fw::Settled::TakenBack;
+    if (wasEditing) app::StartEdit(DataSet());
+    return kind_ == Kind::LookupKeyField && !SearchOk ? fw::Settled::TakenBack : fw::Settled::Taken;
+}
+
+bool LookupControl::SearchTyped() {
     fw::TDataSet* own = DataSet();
     fw::TTable* lookup = LookupTable();
-    if (!own || !lookup || !Analysed) return;
+    outcome_ = Outcome::Accepted;
+    if (!own || !lookup || !Analysed) return false;
     const RequiredChecksAside aside;
     const bool wasEditing = app::IsEditing(own);
     insertingAtSearch_ = own->State() == fw::dsInsert;
-    outcome_ = Outcome::Accepted;
     {
         Disabled controls(own, lookup);
         try {
             CloseUp();
-            Settle(wasEditing, controls);
+            SettleCode(wasEditing, controls);
         } catch (const std::exception& e) {
             // The outcome stays as it was when the failure came; an engine failure is told (once for a
             // leave right after the Enter that told it).
@@ -53,42 +90,7 @@ void LookupControl::SearchCode() {
         fw::Guarded([&] { SetClosedMode(); });
     }
     SearchOk = outcome_ == Outcome::Accepted || outcome_ == Outcome::FoundAgain;
-    fw::Guarded([&] { FollowSettled(wasEditing); });
-    if (Entered) settledText_ = Text();
-}
-
-bool LookupControl::TakePending() {
-    if (!Entered || !TextEdited || SettledAlready(Text())) return true;
-    // A code not found (told) is taken back when the control is left, as by any leave; a value the form
-    // refused keeps the user here.
-    return SettleInPlace();
-}
-
-void LookupControl::FollowSettled(bool wasEditing) {
-    if (outcome_ == Outcome::Refused) {
-        SetFocus();
-        SelectText();
-        return;
-    }
-    CommitLookup();
-    if (settleInPlace_) {
-        if (wasEditing && outcome_ != Outcome::Emptied) app::StartEdit(DataSet());
-        DoEnter();
-        SelectText();
-        return;
-    }
-    if (outcome_ == Outcome::Emptied) {
-        app::MoveFocus(this, false);
-        return;
-    }
-    if (wasEditing) app::StartEdit(DataSet());
-    if (Kit.AdvanceAllowed) {
-        app::MoveFocus(this, kind_ != Kind::LookupKeyField || SearchOk);
-    } else {
-        DoEnter();
-        SelectText();
-        Kit.AdvanceAllowed = true;
-    }
+    return wasEditing;
 }
 
 bool LookupControl::FindCode(const std::string& text) {
@@ -109,7 +111,7 @@ bool LookupControl::FindCode(const std::string& text) {
     return lookup->GotoKey();
 }
 
-void LookupControl::Settle(bool wasEditing, Disabled& controls) {
+void LookupControl::SettleCode(bool wasEditing, Disabled& controls) {
     fw::TDataSet* own = DataSet();
     fw::TTable* lookup = LookupTable();
     const std::string previousValue = CodeValue;

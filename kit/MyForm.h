@@ -66,13 +66,13 @@ private:
     // Leaves the active control and posts the form's changed records before the form closes; false (the
     // failure shown) when one is refused.
     bool PostForClose();
-    // Takes the active control's pending text and leaves it; false (told, the focus kept) when refused.
-    bool LeaveActiveForClose(fw::Control* active);
+    // Leaves the active control by the close's road (its pending text settled); false (told, the focus
+    // kept) when refused.
+    bool LeaveActiveForClose(fw::Road road);
     // Posts and flushes the form's records; false (told) when one is refused.
     bool StoreForClose(fw::Control* active);
     void WalkTabCycle();
     void DeferredDialogKey(std::uint16_t& key, fw::Shift shift);
-    bool escClosing_ = false;
     bool counted_ = false;
     int countedControls_ = 0;
     int countedComponents_ = 0;

@@ -9,6 +9,7 @@
 #include "base/FileSystem.h"
 #include "base/ProgramState.h"
 #include "base/Text.h"
+#include "engine/FolderLocks.h"
 #include "fw/db/Field.h"
 #include "fw/db/Table.h"
 #include "fw/ui/Application.h"
@@ -371,7 +372,10 @@ bool TWinGlavna::SetDataFolders() {
         return false;
     }
     for (const std::string& folder : {WBegin.GlobalFolder, WBegin.LokalFolder}) {
-        const std::string fault = DataFolderFault(folder);
+        std::string fault = DataFolderFault(folder);
+        // Several stations keep out of each other's way only through locks that reach them all.
+        if (fault.empty() && !Settings.PostavkePrograma.JednoRacunalo)
+            fault = engine::FolderLocksRefusal(folder);
         if (fault.empty()) continue;
         startFailed_ = true;
         ShowInfo(fault);
@@ -424,10 +428,12 @@ void TWinGlavna::FindOwnCompany() {
 }
 
 void TWinGlavna::FormShow(fw::Component&) {
-    if (badParameters_ || !SetDataFolders()) return;
-    Settings.CommonSettings.Resources.LoadMode = LoadModeModalKept;
+    if (badParameters_) return;
+    // First: whether the data folders may be shared with other stations is a setting of the program's.
     std::string description;
     ReadProgramSettings(description, MainWindow.ProgramFolderPath);
+    if (!SetDataFolders()) return;
+    Settings.CommonSettings.Resources.LoadMode = LoadModeModalKept;
     try {
         FindOwnCompany();
     } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 #include "registers/PickTarget.h"
 
 #include "fw/ui/DBLookupCombo.h"
-#include "kit/Mycombo.h"
+#include "fw/ui/Form.h"
 
 namespace registers {
 
@@ -12,7 +12,7 @@ std::string PickTarget::Text() const {
 void PickTarget::SetText(const std::string& text) {
     combo_->SetText(text);
     // The picked code is the field's value at once, settled as Enter settles a typed one.
-    if (auto* code = dynamic_cast<kit::KitControl*>(combo_)) code->TakePending();
+    if (fw::Form* form = combo_->ParentForm()) form->Leave(fw::Road::PickerWriteBack, combo_);
 }
 
 void PickTarget::SelectAll() {

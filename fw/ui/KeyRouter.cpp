@@ -57,6 +57,9 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     auto* receiver = static_cast<QWidget*>(watched);
     Control* control = Control::Of(receiver);
     if (!control) return false;
+    // A window of its own over a form (a progress window, a message box) is no control of the form: its
+    // keys are its own, never the form's behind it.
+    if (receiver->window() != control->Widget().window()) return false;
     if (!control->RoutesKeys()) {
         // Delivered here so that a key the widget ignores does not come back through its parents.
         Forward(*receiver, static_cast<const QKeyEvent&>(*event));

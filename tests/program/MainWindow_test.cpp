@@ -12,6 +12,7 @@
 #include "base/Files.h"
 #include "base/FileSystem.h"
 #include "base/ProgramState.h"
+#include "engine/FolderLocks.h"
 #include "fw/db/Field.h"
 #include "fw/db/Table.h"
 #include "fw/ui/Application.h"
@@ -25,6 +26,7 @@
 #include "registers/Artikli.h"
 #include "registers/Grupe.h"
 #include "registers/Sif_Boja.h"
+#include "tests/support/PretendedMount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -727,6 +729,40 @@ TEST_F(MainWindowTest, AFolderThatCannotBeWrittenOrAFullDiskIsToldByName) {
     for (const char* sub : {"global", "lokal"})
         for (const auto& e : fs::directory_iterator(folder.Path() / sub))
             EXPECT_EQ(e.path().filename().string().find(".plom-proba"), std::string::npos);
+}
+
+// A data folder on a file system whose locks stay on this machine is refused at start, naming the file
+// system, before any table is opened; a program whose settings say it is the only computer takes it.
+TEST_F(MainWindowTest, AFolderWhoseLocksStayOnThisMachineIsRefusedUnlessOneComputerUsesIt) {
+    app::StageProgramFolder(folder.Path());
+    testsupport::PretendedMount mount(folder.Path() / "global", folder.Path());
+    mount.Magic = engine::filesystems::Fuse;
+    mount.Line = "fuse.sshfs ja@nas:/plom rw,user_id=0";
+    mount.LocksListed = true;
+    const auto before = TableFiles();
+    {
+        base::ScopedFileSystem scope(mount);
+        EXPECT_EQ(Start(), 2);
+    }
+    EXPECT_FALSE(ranDrive);
+    ASSERT_EQ(dialogs.Texts().size(), 1u);
+    const std::string text = dialogs.Texts()[0];
+    EXPECT_NE(text.find("FUSE (fuse.sshfs)"), std::string::npos) << text;
+    EXPECT_NE(text.find((folder.Path() / "global").string()), std::string::npos) << text;
+    EXPECT_EQ(TableFiles(), before) << "a table was opened";
+
+    const fs::path ini = folder.Path() / "PLOM.INI";
+    std::string settings = testsupport::ReadFile(ini);
+    const std::size_t at = settings.find("Predmemorija=");
+    ASSERT_NE(at, std::string::npos);
+    settings.insert(at, "JednoRacunalo=1\r\n");
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << settings;
+    dialogs.Calls.clear();
+    {
+        base::ScopedFileSystem scope(mount);
+        EXPECT_EQ(Start(), 0);
+    }
+    EXPECT_TRUE(dialogs.Texts().empty());
 }
 
 TEST_F(MainWindowTest, FindsDataFoldersWhateverTheirCase) {
