@@ -4,9 +4,11 @@
 #include "app/data/Dialogs.h"
 #include "base/Exceptions.h"
 #include "orders/optima/ArtikliRobe.h"
+#include "orders/optima/GlavaNaloga.h"
 #include "orders/optima/Optima.h"
 #include "orders/optima/OtisakRada.h"
 #include "orders/optima/RezanjeStavke.h"
+#include "orders/optima/UskladjenjeNaloga.h"
 #include "windows/storage/StoredTable.h"
 #include "windows/storage/WindowTypeStore.h"
 
@@ -45,7 +47,7 @@ struct Nalog {
     KonstanteSistema Konstante;
     BojaSistema Clanci;
     std::vector<StavkaNaloga> Stavke;
-    std::vector<std::int32_t> Tipovi; // by item
+    std::vector<RedStavke> Redovi; // by item: what its copy is made for
     UlazNaloga Ulaz;
 };
 
@@ -62,38 +64,15 @@ UlazNaloga CitajUlaz(std::int32_t rn, const engine::Row& glava, StoredTable& gla
     u.Sistem = glave.Int(glava, "Sistem");
     u.Boja = glave.Int(glava, "Boja");
     StoredTable stavke(Lokal(), "STAVKERN.DB");
+    const std::map<std::int32_t, windows::StanjeKopije> kopije = windows::KopijeNaloga(rn);
     const std::vector<engine::Row> redovi = stavke.Rows({Value::Int(rn)});
     for (const engine::Row& r : redovi) {
         if (korak) korak(static_cast<int>(u.Stavke.size()), static_cast<int>(redovi.size()));
         u.Stavke.push_back(UlazStavke(stavke, r));
-        u.Kopije.push_back(windows::KodKopije({rn, static_cast<std::int32_t>(u.Stavke.back()[0])}));
+        const auto k = kopije.find(static_cast<std::int32_t>(u.Stavke.back()[0]));
+        u.Kopije.push_back(k == kopije.end() ? 0 : k->second.Code);
     }
     return u;
-}
-
-// Runs `f` on the order's header row with its record lock held: a station that holds it is waited for a
-// little, then the row is written anyway (a lock only ever guards a moment's write here).
-template <class F> void PodBravomNaloga(StoredTable& glava, std::int32_t rn, F&& f) {
-    glava.Cursor().SetIndex(-1);
-    if (!glava.Cursor().FindKey({Value::Int(rn)})) throw base::Exception("Radni nalog nije pronađen!!!");
-    bool zakljucan = false;
-    for (int pokusaj = 0; pokusaj < 100 && !zakljucan; ++pokusaj) {
-        try {
-            glava.Cursor().LockRecord();
-            zakljucan = true;
-        } catch (const engine::RecordLocked&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    try {
-        glava.Table().Refresh();
-        if (!glava.Cursor().FindKey({Value::Int(rn)})) throw base::Exception("Radni nalog nije pronađen!!!");
-        f(glava.Cursor().Read());
-    } catch (...) {
-        if (zakljucan) glava.Cursor().UnlockRecord();
-        throw;
-    }
-    if (zakljucan) glava.Cursor().UnlockRecord();
 }
 
 bool trajeRad = false;
@@ -136,7 +115,9 @@ std::optional<Nalog> CitajNalog(std::int32_t rn) {
     for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
         n.Stavke.push_back({stavke.Short(r, "Stavka"), stavke.Short(r, "Kolicina"),
                             static_cast<std::int32_t>(stavke.Int(r, "Staklo"))});
-        n.Tipovi.push_back(static_cast<std::int32_t>(stavke.Int(r, "Tip")));
+        n.Redovi.push_back({rn, stavke.Short(r, "Stavka"), static_cast<std::int32_t>(stavke.Int(r, "Tip")),
+                            stavke.Short(r, "Kolicina"), stavke.Short(r, "Sirina"),
+                            stavke.Short(r, "Visina")});
         n.Ulaz.Stavke.push_back(UlazStavke(stavke, r));
     }
     if (n.Stavke.empty()) {
@@ -166,7 +147,19 @@ struct Prikupljeno {
     bool Prekinut = false;
 };
 
-// Every item's copy turned into pieces, in item order.
+// Why an item cannot be cut from its copy ("" when it can).
+std::string NeMozeRezati(const RedStavke& s, const windows::StanjeKopije* kopija, const Nalog& n,
+                         const std::set<std::int32_t>& tipovi) {
+    const std::string broj = std::to_string(s.Stavka);
+    // An item is cut from its copy only while its type is in the catalogue.
+    if (s.Tip == 0 || !tipovi.contains(s.Tip)) return "Stavka " + broj + " nema vezu ka tipu prozora !!!";
+    if (s.Kolicina <= 0 || s.Sirina <= 0 || s.Visina <= 0)
+        return "Stavka " + broj + " nema upisanu količinu, širinu ili visinu !!!";
+    const std::string razlog = NeslaganjeKopije(s, kopija, n.Sistem, n.Boja);
+    return razlog.empty() ? "" : razlog + " !!!";
+}
+
+// Every item's copy turned into pieces, in item order; the copies read with one open of their tables.
 Prikupljeno PrebaciTip(std::int32_t rn, const Nalog& n, const std::map<std::int32_t, Artikl>& artikli,
                        std::set<std::int32_t>& trazeni, const Napredak& napredak) {
     OkolnostiNaloga o = Okolnosti(n.Konstante, n.Clanci, artikli);
@@ -180,6 +173,8 @@ Prikupljeno PrebaciTip(std::int32_t rn, const Nalog& n, const std::map<std::int3
     Prikupljeno p;
     p.Kopije.assign(n.Stavke.size(), 0);
     const std::set<std::int32_t> tipovi = TipoviSustava(n.Sistem);
+    const std::map<std::int32_t, windows::StanjeKopije> kopije = windows::KopijeNaloga(rn);
+    windows::CitacKopija citac;
     windows::ModelProzora model;
     const int ukupno = static_cast<int>(n.Stavke.size());
     for (int i = 0; i < ukupno; ++i) {
@@ -188,17 +183,17 @@ Prikupljeno PrebaciTip(std::int32_t rn, const Nalog& n, const std::map<std::int3
             return p;
         }
         const StavkaNaloga& s = n.Stavke[static_cast<std::size_t>(i)];
-        const windows::KopijaStavke kopija{rn, s.Stavka};
+        const auto k = kopije.find(s.Stavka);
+        const windows::StanjeKopije* kopija = k == kopije.end() ? nullptr : &k->second;
         // The Code read here is the copy the pieces come from.
-        const std::int32_t kod = windows::KodKopije(kopija);
-        p.Kopije[static_cast<std::size_t>(i)] = kod;
-        // An item is cut from its copy only while its type is in the catalogue.
-        if (kod == 0 || !tipovi.contains(n.Tipovi[static_cast<std::size_t>(i)])) {
-            app::ShowInfo("Stavka " + std::to_string(s.Stavka) + " nema vezu ka tipu prozora !!!");
+        p.Kopije[static_cast<std::size_t>(i)] = kopija ? kopija->Code : 0;
+        if (const std::string t = NeMozeRezati(n.Redovi[static_cast<std::size_t>(i)], kopija, n, tipovi);
+            !t.empty()) {
+            app::ShowInfo(t);
             p.Potpun = false;
             continue;
         }
-        if (!windows::PrenesiKopiju(model, kopija, zadano)) {
+        if (!citac.Prenesi(model, {rn, s.Stavka}, zadano)) {
             p.Potpun = false;
             continue;
         }
@@ -350,6 +345,8 @@ IshodRada Optimiraj(std::int32_t radniNalog, const Napredak& napredak) {
     std::optional<Nalog> n;
     std::map<std::int32_t, Artikl> artikli;
     try {
+        // A copy that a cut-short write left behind its item is made the item's again before anything is cut.
+        UskladiNalog(radniNalog);
         n = CitajNalog(radniNalog);
         if (!n) return IshodRada::Odbijeno;
         artikli = CitajArtikle();
@@ -418,19 +415,6 @@ IshodRada OptimizacijaI(std::int32_t radniNalog, const Napredak& napredak) {
     return Optimiraj(radniNalog, napredak);
 }
 
-void OznaciNeoptimiziran(std::int32_t radniNalog) {
-    if (radniNalog == 0) return;
-    try {
-        StoredTable glava(Lokal(), "RADNINAL.DB");
-        PodBravomNaloga(glava, radniNalog,
-                        [&](const engine::Row& r) { PostaviOptimizaciju(glava, r, false); });
-    } catch (const base::Exception&) {
-        // no such order (yet): nothing is optimised
-    } catch (const std::exception& e) {
-        app::ShowInfo(std::string("Greška: Ne mogu označiti nalog neoptimiziranim!!!\r\n") + e.what());
-    }
-}
-
 const char* const RegistriPromijenjeni =
     "Podaci sistema ili artikala promijenjeni su nakon optimizacije!!!\r\n"
     "Liste rezanja nisu ažurne: pokrenite ponovo OPTIMIZACIJU I !!!";
@@ -438,13 +422,6 @@ const char* const RegistriPromijenjeni =
 const char* ZastarjeleListe(std::int32_t radniNalog) {
     if (!Optimiziran(radniNalog)) return ListeNisuAzurne;
     return OtisakVrijedi(radniNalog) ? nullptr : RegistriPromijenjeni;
-}
-
-bool Optimiziran(std::int32_t radniNalog) {
-    StoredTable glava(Lokal(), "RADNINAL.DB");
-    glava.Cursor().SetIndex(-1);
-    return glava.Cursor().FindKey({Value::Int(radniNalog)}) &&
-           glava.Bool(glava.Cursor().Read(), "Optimizacija");
 }
 
 } // namespace orders
