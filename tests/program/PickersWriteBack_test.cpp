@@ -661,7 +661,14 @@ TEST_F(PickersWriteBack, ARowChosenInEveryPickerIsStored) {
         first = end;
     }
     EXPECT_EQ(storedChoices + refusedChoices.size(), pickers.size());
-    EXPECT_LE(refusedChoices.size(), 2u);
+    // A link value that other rows hold is not changed under them (a company with its articles, a post
+    // office's country): those refusals name the uses and are right; any other refusal is the form's own
+    // rule.
+    const auto byUses = std::count_if(refusedChoices.begin(), refusedChoices.end(), [](const std::string& r) {
+        return r.find("Nije dozvoljena promjena") != std::string::npos &&
+               r.find("jer je koriste") != std::string::npos;
+    });
+    EXPECT_LE(refusedChoices.size() - static_cast<std::size_t>(byUses), 2u);
     for (const std::string& r : refusedChoices)
         std::cerr << "refused: " << r << '\n';
     ExpectNoFaults();
