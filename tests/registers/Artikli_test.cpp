@@ -588,3 +588,32 @@ TEST_F(ArtikliTest, NothingTypedBeforeTheCodeGoesIntoARecordThatDoesNotExist) {
 
 } // namespace
 } // namespace regtest
+
+namespace regtest {
+namespace {
+
+// A group belongs to its supplier: a new code repeats the group last chosen only for the same supplier,
+// never one another supplier's form would show empty.
+TEST_F(ArtikliTest, ANewCodeRepeatsOnlyItsOwnSuppliersGroup) {
+    Add("Global", "GRUPE.DB", {"Partner", "Sifra", "Naziv"}, {{"2", "PROF", "Profili"}});
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    f->cGrupa->SetFocus();
+    Type(*f, "prof");
+    Press(*f, Qt::Key_Return);
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    NewCode(*f, "A200", "WEKA");
+    Press(*f, Qt::Key_Escape);
+    registers::PrikaziArtikle(caller.get(), 1, 1);
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    NewCode(*f, "N-1", "LUMENO");
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    EXPECT_EQ(Rows("Global", "SIF_ROBE.DB", {"Partner", "Sifra", "Grupa"}),
+              (Strings{"1|N-1|", "2|A100|1", "2|A200|1"}));
+}
+
+} // namespace
+} // namespace regtest
