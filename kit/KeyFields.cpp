@@ -587,6 +587,8 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
         app::NormalizeText(code);
         if (Text() != code) SetText(code);
     }
+    // A code of blanks only is no code.
+    if (app::TrimBlanks(code).empty()) code.clear();
     if (DisplayName.empty() && Field()) DisplayName = Field()->DisplayLabel();
     if (!TextEdited) return set(code.empty() ? Outcome::Refused : Outcome::Accepted);
     if (code.empty()) {
