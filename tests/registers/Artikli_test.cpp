@@ -537,7 +537,8 @@ TEST_F(ArtikliTest, ThePackingPickedAmongTheQuantitiesIsThePackingMode) {
     atomi->gTable->SetFocus();
     Press(*atomi, Qt::Key_Down);
     ASSERT_EQ(atomi->Module().tPakung->FieldByName("Sifra").AsString(), "SNOP");
-    Press(*atomi, Qt::Key_Escape);
+    // The only packing of the unit, shown because the article has none: Enter takes it.
+    Press(*atomi, Qt::Key_Return);
     EXPECT_FALSE(atomi->isVisible());
     EXPECT_EQ(f->cPakiranje->Text(), "SNOP");
     Press(*f, Qt::Key_Return);
