@@ -466,7 +466,13 @@ void TableImage::ReplaceRows(const Key& from, const Key& to, const std::vector<R
             gone.push_back(id);
         }
     }
+    WriteRows(gone, rows);
+}
+
+void TableImage::WriteRows(const std::vector<RowId>& gone, const std::vector<Row>& rows) {
+    if (group_ != nullptr) throw Error("Upis u tablicu " + name_ + " je već u tijeku");
     if (gone.empty() && rows.empty()) return; // nothing to write
+    ReadAllRows();
     Batch b;
     struct Grouped {
         Batch*& Group;
@@ -528,6 +534,21 @@ void TableImage::Relayout(Batch& b) {
     relayout_ = false;
 }
 
+// When a write took or freed a block, the free blocks are listed anew, in order: the header names the first,
+// each one the next (another program takes its next new block from this list).
+void TableImage::ListFreeBlocks(Transaction& t) {
+    if (freeBlocks_ == listedFree_) return;
+    const std::uint64_t bs = static_cast<std::uint64_t>(hdr_.BlockSize());
+    hdr_.FirstFreeBlock = freeBlocks_.empty() ? 0 : *freeBlocks_.begin();
+    for (auto it = freeBlocks_.begin(); it != freeBlocks_.end(); ++it) {
+        std::string head(6, '\0');
+        auto* p = codec::Bytes(head);
+        codec::PutU16(p, std::next(it) == freeBlocks_.end() ? 0 : *std::next(it));
+        codec::PutU16(p + 4, static_cast<std::uint16_t>(-hdr_.RecordSize));
+        t.Writes.push_back({TableFile::Db, hdr_.HeaderSize + (*it - 1u) * bs, std::move(head)});
+    }
+}
+
 void TableImage::Commit(Batch& b) {
     if (relayout_) Relayout(b);
     Transaction t;
@@ -565,6 +586,12 @@ void TableImage::Commit(Batch& b) {
         }
     }
 
+    ListFreeBlocks(t);
+    // Another program's secondary index files are not written here: the raised count tells it they are stale.
+    if (std::any_of(secondaries_.begin(), secondaries_.end(), [](const auto& s) { return s.Foreign; })) {
+        hdr_.ChangeCount = static_cast<std::uint8_t>(hdr_.ChangeCount >= 255 ? 2 : hdr_.ChangeCount + 1);
+        px_.SetChangeCount(hdr_.ChangeCount);
+    }
     hdr_.NumRecords = static_cast<std::uint32_t>(primary_.Size());
     hdr_.UsedBlocks = hdr_.FileBlocks = fileBlocks_;
     hdr_.FirstBlock = chunks.empty() ? 0 : chunks.front()->Block;
@@ -607,6 +634,7 @@ void TableImage::Commit(Batch& b) {
                        static_cast<std::uint32_t>(step.Kind == codec::StepKind::Insert);
     const std::vector<OrderChange> orders = orders_.PlanStoredOrders(b.All, b.Steps, before);
     const std::uint64_t generation = journal_.Commit(t, files_);
+    listedFree_ = freeBlocks_;
     hdrBytes_ = std::move(head);
     pxPending_.clear();
     pxDiskSize_ = px_.Image().size();

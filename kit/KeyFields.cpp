@@ -230,8 +230,8 @@ void TDBKeyField::Change() {
 }
 
 void TDBKeyField::KeepTypedCode(fw::TTable& table, const std::string& typed) {
-    // The files refused the search or the new record: the code stays in the edit, still the user's, for
-    // Enter to try again.
+    // The files refused the search or the new record, or the code is no value of the field: it stays in the
+    // edit, still the user's, for Enter to try again or to be typed over.
     fw::Guarded([&] {
         if (table.State() == fw::dsSetKey) table.Cancel();
     });
@@ -459,6 +459,8 @@ bool TDBKeyField::Lookup(fw::TTable& table, const std::string& code, bool& searc
     } catch (const std::exception&) {
         fw::MessageBeep(BeepQuestion);
         table.Cancel();
+        // What was typed (a date that is no date) stays for the user to type over.
+        typedUnwritable_ = true;
         throw base::Abort();
     }
     return table.GotoKey();
@@ -538,7 +540,8 @@ TDBKeyField::Outcome TDBKeyField::SearchTyped(fw::TTable& table, bool wasEditing
             // A refused key assignment sets the outcome before it aborts; an engine failure is told.
             outcome = lastOutcome_;
             controls.Enable(false);
-            if (outcome == Outcome::Refused && !base::IsSilent(e)) KeepTypedCode(table, typed);
+            if (outcome == Outcome::Refused && (!base::IsSilent(e) || std::exchange(typedUnwritable_, false)))
+                KeepTypedCode(table, typed);
             app::TellRefusal(e);
         }
     }
@@ -595,6 +598,8 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
         app::NormalizeText(code);
         if (Text() != code) SetText(code);
     }
+    // A code of blanks only is no code.
+    if (app::TrimBlanks(code).empty()) code.clear();
     if (DisplayName.empty() && Field()) DisplayName = Field()->DisplayLabel();
     if (!TextEdited) return set(code.empty() ? Outcome::Refused : Outcome::Accepted);
     if (code.empty()) {

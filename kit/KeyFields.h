@@ -162,6 +162,8 @@ private:
     // The text is a code the search or the files refused, told and kept for the user (not the record's code):
     // a leave takes it back without asking again; a key typed makes it the user's again.
     bool keptTyped_ = false;
+    // The typed code could not be written into the search key (a date that is no date).
+    bool typedUnwritable_ = false;
     fw::TColor SavedFontColorOfVisit = 0;
     // Another station holds the record of this visit.
     HeldRecord HeldOfVisit;

@@ -282,9 +282,13 @@ void LookupControl::DoExit() {
 
 void LookupControl::Change() {
     fw::DBLookupCombo::Change();
+    // Only a text typed (or set by a picker) is an edit: the lookup table showing the row gone is none, and
+    // leaving would empty the field.
+    bool edited = TextEdited;
     // A record held elsewhere: its data change shows the text the visit began with.
-    if (NoteTextChange(*this, Entered, ReadOnly(), DataSet(), TextEdited) && !LookupDisplay().empty())
+    if (NoteTextChange(*this, Entered, ReadOnly(), DataSet(), edited) && !LookupDisplay().empty())
         SetDisplayValue(EntryText);
+    if (TextTyped()) TextEdited = edited;
 }
 
 void LookupControl::WriteData(const std::string& value, bool post) {
@@ -463,7 +467,9 @@ void LookupControl::KeyDown(std::uint16_t& key, fw::Shift shift) {
     } else if (key == fw::VK_F2 && shift == fw::ssNone) {
         CloseUp();
         if (Entered && OnF2Press) {
-            TextEdited = true;
+            // Opening the picker edits nothing: only a code it writes back counts as typed, so a visit that
+            // ends on the value it began with runs no exit handler.
+            const bool edited = TextEdited;
             SetValue(CodeValue);
             app::PostEditKeepInsert(own);
             fw::TTable* lookup = LookupTable();
@@ -474,12 +480,18 @@ void LookupControl::KeyDown(std::uint16_t& key, fw::Shift shift) {
                 fw::SetTagState(*form, app::TagHiddenForOther);
                 OnF2Press(*form);
             }
+            // A text the picker set, not one the lookup table brought (a row gone meanwhile shows empty).
+            const bool writtenBack = Entered && TextTyped() && Text() != shown;
             // The picker may have added rows: they are found from here on.
             if (lookup && lookup->Active()) lookup->Refresh();
             // A code the picker wrote back is the field's value at once, settled as Enter settles it (unless
             // the picker's write-back settled it already, with the form shown).
-            if (Entered && TextEdited && Text() != shown)
+            if (writtenBack) {
+                TextEdited = true;
                 if (fw::Form* form = ParentForm()) form->Leave(fw::Road::PickerWriteBack, this);
+            } else if (Entered) {
+                TextEdited = edited && Text() != OldCode;
+            }
         }
     } else if ((key == fw::VK_LEFT || key == fw::VK_RIGHT) && shift == fw::ssNone && Entered &&
                Text().empty()) {

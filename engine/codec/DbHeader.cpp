@@ -63,6 +63,8 @@ DbHeader ParseDbHeader(const std::string& b, std::uint64_t fileSize, const std::
     h.SortOrderByte = p[0x29];
     h.Version = p[0x39];
     h.AutoInc = GetU32(p + 0x49);
+    h.ChangeCount = p[0x2D];
+    h.FirstFreeBlock = GetU16(p + 0x4D);
     h.CodePage = GetU16(p + 0x6A);
 
     if (h.Version == 3 || h.Version == 4) {
@@ -138,7 +140,6 @@ std::string BuildDbHeader(const DbHeader& h) {
     PutU16(p + 0x21, static_cast<std::uint16_t>(n));
     PutU32(p + 0x25, 0xFF00FF00u);
     p[0x29] = h.SortOrderByte;
-    p[0x2D] = 2;
     p[0x2E] = 1;
     p[0x39] = h.Version;
     p[0x3E] = 0x1F;
@@ -208,6 +209,8 @@ void PatchDbHeader(std::string& b, const DbHeader& h) {
     PutU16(p + 0x23, h.KeyFields);
     PutU16(p + 0x3A, h.FileBlocks);
     PutU32(p + 0x49, h.AutoInc);
+    p[0x2D] = h.ChangeCount;
+    PutU16(p + 0x4D, h.FirstFreeBlock);
 }
 
 } // namespace engine::codec

@@ -143,12 +143,19 @@ TEST_F(DamagedTest, AMemoFileDamagedUnderATableReadByBlockIsFoundWithTheRowsItSp
         EXPECT_EQ(c->Read()[3].AsText(), expected[sound]);
         EXPECT_EQ(walk(*t), expected);
         EXPECT_EQ(t->DamageReport(), report);
-        // Writes go on where the memo file is sound.
-        c->Insert({Value(), Value::Text("novi"), Value(), Value::Text(std::string(700, 'n'))});
+        // Writes go on where the memo file is sound; one cut short takes none (a new text would land in the
+        // space a cut one names) until the table check rebuilds it.
+        const Row row{Value(), Value::Text("novi"), Value(), Value::Text(std::string(700, 'n'))};
+        if (m == bad) {
+            c->Insert(row);
+        } else {
+            EXPECT_THROW(c->Insert(row), DamagedFile);
+            EXPECT_EQ(tmp.Read("ROBA.MB"), m);
+        }
         c.reset();
         t.reset();
         auto again = Table::Open(tmp.Path(), "ROBA.DB", OpenMode::Shared);
-        EXPECT_EQ(walk(*again).back(), std::string(700, 'n'));
+        EXPECT_EQ(walk(*again).back(), m == bad ? std::string(700, 'n') : expected.back());
     }
 }
 
@@ -449,6 +456,10 @@ protected:
     std::string Check(const std::string& d, const std::string& m) {
         Put("ROBA.DB", d);
         Put("ROBA.MB", m);
+        return Verify();
+    }
+    // The same over the files as they are.
+    std::string Verify() {
         reported = true;
         try {
             auto t = Table::Open(tmp.Path(), "ROBA.DB", OpenMode::Shared);
@@ -504,9 +515,25 @@ TEST_P(MemoDamageTest, AChangedOrCutMemoFileIsReportedNeverServed) {
         damaged += reported ? 1 : 0;
     }
     EXPECT_GT(damaged, 100);
-    // Cut short anywhere: at whole units, at sectors and at odd lengths.
-    for (std::size_t len = 4096; len < mb.size(); len += 512 + (len / 512 % 3 == 0 ? rng() % 512 : 0))
+    // Cut short anywhere: at whole units, at sectors and at odd lengths. A memo file known to be cut takes
+    // no write (a new text would fill the space a cut one names and make it read as whole), so after an
+    // insert and a delete of rows with long texts the cut texts are still marked.
+    for (std::size_t len = 4096; len < mb.size(); len += 512 + (len / 512 % 3 == 0 ? rng() % 512 : 0)) {
         ASSERT_EQ(Check(db, mb.substr(0, len)), "") << "the memo file cut to " << len << " bytes";
+        if (!reported) continue;
+        try {
+            auto t = Table::Open(tmp.Path(), "ROBA.DB", OpenMode::Shared);
+            auto c = t->OpenCursor();
+            c->Insert({Value::Int(1000), Value::Text(std::string(5000, 'n'))});
+            ADD_FAILURE() << "a write went into a memo file cut to " << len << " bytes";
+            if (c->FindKey({Value::Int(89)})) c->Delete();
+        } catch (const DamagedFile& e) {
+            EXPECT_STREQ(e.what(), "Datoteka ROBA.MB je oštećena");
+        }
+        ASSERT_EQ(Verify(), "") << "the memo file cut to " << len << " bytes, then written";
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(tmp.Read("ROBA.MB"), mb.substr(0, len));
+    }
     // The modification number a row's memo field carries no longer matches its text's.
     std::string d = db;
     const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());

@@ -412,3 +412,115 @@ TEST(ForeignLayout, AKeyInAnUnknownSortOrderIsRefusedNotMisplaced) {
 }
 
 } // namespace
+
+namespace {
+
+// A byte its code page leaves undefined (another program stored it) reads as U+FFFD and stays as stored
+// through an edit of the row's other values; a text typed in its place must be one the code page holds.
+TEST(ForeignLayout, AnUndefinedByteStaysThroughAnEditOfTheRow) {
+    testsupport::TempFolder tmp;
+    CreateTable(tmp.Path(), "BAJT.DB",
+                {{"Naziv", FieldType::Alpha, 10, false},
+                 {"Opis", FieldType::Memo, 4, false},
+                 {"Kolicina", FieldType::Long, 0, false}});
+    Table::Open(tmp.Path(), "BAJT.DB", OpenMode::Shared)
+        ->OpenCursor()
+        ->Insert({Value::Text("aXb"), Value::Text("cXd"), Value::Int(1)});
+    std::string db = tmp.Read("BAJT.DB");
+    const std::size_t row = 0x800 + 6;
+    ASSERT_EQ(db.substr(row, 3), "aXb");
+    db[row + 1] = '\x81'; // undefined in code page 1250
+    db[row + 10 + 1] = '\x81';
+    fs::remove(tmp / "BAJT.DB");
+    tmp.Write("BAJT.DB", db);
+    auto t = Table::Open(tmp.Path(), "BAJT.DB", OpenMode::Shared);
+    auto c = t->OpenCursor();
+    c->First();
+    Row r = c->Read();
+    EXPECT_EQ(r[0].AsText(), "a\xEF\xBF\xBD"
+                             "b");
+    r[2] = Value::Int(2);
+    c->Modify(r);
+    EXPECT_EQ(tmp.Read("BAJT.DB").substr(row, 28), db.substr(row, 24) + std::string("\x80\x00\x00\x02", 4));
+    r[0] = Value::Text("x\xEF\xBF\xBD");
+    EXPECT_THROW(c->Modify(r), Error);
+}
+
+} // namespace
+
+namespace {
+
+// Another program's free blocks: the header names the first, each its next. A write that takes one into use
+// lists the rest, so that program never writes over rows.
+TEST(ForeignLayout, TakingAFreeBlockListsTheOthers) {
+    testsupport::TempFolder tmp;
+    CreateTable(tmp.Path(), "SLOB.DB",
+                {{"Id", FieldType::Long, 0, false}, {"Tekst", FieldType::Alpha, 100, false}});
+    {
+        auto t = Table::Open(tmp.Path(), "SLOB.DB", OpenMode::Exclusive);
+        t->AddIndex({"", "Id", true, true, false, false});
+        auto c = t->OpenCursor();
+        for (int i = 1; i <= 29; ++i) // one full 3 KiB block
+            c->Insert({Value::Int(i), Value::Text("red")});
+    }
+    std::string db = tmp.Read("SLOB.DB");
+    const std::size_t bs = 3072, rec = 104;
+    ASSERT_EQ(static_cast<unsigned char>(db[5]), 3);
+    ASSERT_EQ(db.size(), 0x800 + bs);
+    db.resize(0x800 + 3 * bs, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(db.data());
+    for (const int at : {0x0A, 0x0C, 0x3A})
+        codec::PutU16(p + at, 3);
+    codec::PutU16(p + 0x4D, 3); // the list: 3, then 2
+    codec::PutU16(p + 0x800 + 2 * bs, 2);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{2}})
+        codec::PutU16(p + 0x800 + block * bs + 4, static_cast<std::uint16_t>(-static_cast<int>(rec)));
+    fs::remove(tmp / "SLOB.DB");
+    tmp.Write("SLOB.DB", db);
+    auto header = [&](std::size_t at) {
+        return codec::GetU16(reinterpret_cast<const unsigned char*>(tmp.Read("SLOB.DB").data()) + at);
+    };
+    {
+        auto t = Table::Open(tmp.Path(), "SLOB.DB", OpenMode::Shared);
+        auto c = t->OpenCursor();
+        c->Insert({Value::Int(30), Value::Text("novi")}); // takes block 2
+        EXPECT_EQ(header(0x4D), 3);
+        EXPECT_EQ(header(0x800 + 2 * bs), 0);
+        for (int i = 31; i <= 59; ++i) // and then block 3
+            c->Insert({Value::Int(i), Value::Text("novi")});
+        EXPECT_EQ(header(0x4D), 0);
+        EXPECT_EQ(t->RecordCount(), 59);
+    }
+    EXPECT_EQ(enginetest::CheckConsistency(tmp.Path(), "SLOB.DB"), "");
+}
+
+// A write into a table whose secondary index files another program wrote (and the engine does not) raises
+// the change count those files are checked against, in the .DB and in the .PX that repeats it; the
+// program's own tables keep theirs.
+TEST(Fixtures, AWriteRaisesTheChangeCountOfATableWithForeignIndexFiles) {
+    const fs::path folder = FixtureFolder();
+    if (folder.empty()) GTEST_SKIP() << "shared fixtures not present";
+    testsupport::TempFolder tmp;
+    CopyFamily(folder / "real", "CUSTOMER", tmp.Path());
+    auto count = [&](const char* file, std::size_t at) {
+        return static_cast<unsigned char>(tmp.Read(file)[at]);
+    };
+    const int before = count("CUSTOMER.DB", 0x2D);
+    {
+        auto t = Table::Open(tmp.Path(), "CUSTOMER.DB", OpenMode::Shared);
+        Row row(t->Fields().size());
+        row[1] = Value::Text("Novi kupac");
+        auto c = t->OpenCursor();
+        c->Insert(row);
+        EXPECT_EQ(count("CUSTOMER.DB", 0x2D), before + 1);
+        c->Insert(row);
+    }
+    EXPECT_EQ(count("CUSTOMER.DB", 0x2D), before + 2);
+    EXPECT_EQ(count("CUSTOMER.PX", 0x2C), before + 2);
+
+    CreateTable(tmp.Path(), "NASA.DB", {{"Id", FieldType::Long, 0, false}});
+    Table::Open(tmp.Path(), "NASA.DB", OpenMode::Shared)->OpenCursor()->Insert({Value::Int(1)});
+    EXPECT_EQ(count("NASA.DB", 0x2D), 2);
+}
+
+} // namespace

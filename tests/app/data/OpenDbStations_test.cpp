@@ -6,6 +6,7 @@
 
 #include "app/data/DataSetServices.h"
 #include "base/Files.h"
+#include "engine/EditHooks.h"
 #include "tests/app/data/ServicesFixture.h"
 #include "tests/support/ChildProcess.h"
 
@@ -122,6 +123,31 @@ TEST_F(StationTest, TwoStationsCountTheirOpenersTogether) {
     EXPECT_EQ(Wait(*other), 0);
     EXPECT_EQ(Row("lokal", "WINGL.DB").first, 0);
     EXPECT_EQ(base::FileTime(root / "lokal" / "WINGL.PX"), base::FileTime(root / "lokal" / "WINGL.DB"));
+    EXPECT_TRUE(shown.empty());
+}
+
+// Another station registers the table between this station's look at the register and its lock on the row:
+// the count this station writes is the other's plus one, not its own look's.
+TEST_F(StationTest, ARegistrationBetweenTheLookAndTheRecordLockIsCounted) {
+    RegisterTableOpen(wingl);
+    std::unique_ptr<testsupport::ChildProcess> other;
+    engine::SetBeforeRecordLock([&] {
+        if (other) return;
+        other = Start("OpensTheTableUntilTold");
+        EXPECT_TRUE(WaitFor("opened"));
+    });
+    TMyTableX second;
+    second.SetDatabaseName("LOKAL2");
+    second.SetTableName("WINGL.DB");
+    RegisterTableOpen(second);
+    engine::SetBeforeRecordLock(nullptr);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(Row("lokal", "WINGL.DB").first, 3);
+    Signal("close");
+    EXPECT_EQ(Wait(*other), 0);
+    UnregisterTableOpen(second);
+    UnregisterTableOpen(wingl);
+    EXPECT_EQ(Row("lokal", "WINGL.DB").first, 0);
     EXPECT_TRUE(shown.empty());
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -338,6 +339,40 @@ TEST(DamagedCompanions, TheCheckRebuildsAroundAMemoFileAndIndexFiles) {
     cursor->Insert(row);
     EXPECT_EQ(cursor->Read()[21].AsText(), telefoni);
     EXPECT_EQ(table->RecordCount(), 2);
+    SetTableEngine(nullptr);
+}
+
+// A memo file cut inside a long text, and index files of another date than the table's: the thorough check
+// would re-index, and the re-index's write would fill the memo file out to whole units over the space the
+// cut text names, which then read whole with NULs for its lost end. The cut memo file takes no write: the
+// check rebuilds the table, and the text stays marked, in the rebuilt table as well.
+TEST(DamagedCompanions, TheReindexRoadNeverExtendsACutMemoFile) {
+    testsupport::TempFolder folder;
+    SetTableEngine(&FileTableEngine());
+    InstallTableSet(Folder::Global);
+    CheckTables(Folder::Global, folder.Path().string(), "PARTNER.DB", false);
+    const std::string telefoni(5000, '7');
+    {
+        auto table = engine::Table::Open(folder.Path(), "PARTNER.DB", engine::OpenMode::Shared);
+        engine::Row row(table->Fields().size());
+        row[1] = Value::Text("P1");
+        row[21] = Value::Text(telefoni);
+        table->OpenCursor()->Insert(row);
+    }
+    const std::string mb = folder.Read("PARTNER.MB");
+    ASSERT_EQ(mb.size(), 3u * 4096);
+    fs::remove(folder / "PARTNER.MB");
+    folder.Write("PARTNER.MB", mb.substr(0, 2 * 4096 + 500)); // in the text's last unit
+    const auto px = base::FindFile(folder.Path(), "PARTNER.PX");
+    ASSERT_TRUE(px);
+    fs::last_write_time(*px, fs::last_write_time(*px) - std::chrono::hours(30));
+    ASSERT_TRUE(ScanIndexFiles(folder.Path(), "PARTNER.DB", true).Reindex);
+
+    CheckTables(Folder::Global, folder.Path().string(), "PARTNER.DB", true);
+    auto table = engine::Table::Open(folder.Path(), "PARTNER.DB", engine::OpenMode::Shared);
+    auto cursor = table->OpenCursor();
+    cursor->First();
+    EXPECT_EQ(cursor->Read()[21].AsText(), telefoni.substr(0, 30) + " [oštećeno]");
     SetTableEngine(nullptr);
 }
 

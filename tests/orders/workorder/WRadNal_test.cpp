@@ -3,8 +3,8 @@
 // (one re-coloured), a dud item that disappears and renumbers the rest with their copies, both cutting runs,
 // and the lists they leave on disk.
 
+#include "orders/optima/PrilagodbaStavke.h"
 #include "orders/workorder/IspisiNaloga.h"
-#include "orders/workorder/PrilagodbaStavke.h"
 #include "orders/workorder/ProgresOptimizacije.h"
 #include "orders/workorder/WRadNal.h"
 
@@ -282,8 +282,12 @@ TEST_F(WRadNal, AnOrderEnteredByKeysIsFittedRenumberedAndCut) {
     EXPECT_THAT(Redovi("NWINP.DB", "RN", {"RNS", "ArtiklPrecke", "L", "T", "R", "B"}),
                 ElementsAre("4 103 860 60 940 1140"));
 
-    // Leaving the items: the dud goes with its copy, the rest close up with theirs, the total is kept.
+    // Leaving the items: the dud this visit made is asked about and goes with its copy, the rest close up
+    // with theirs, the total is kept.
+    answers.push_back(true);
     Tipka(Qt::Key_Escape);
+    EXPECT_THAT(asked,
+                ElementsAre("Stavka 2 nema upisanu količinu, širinu ili visinu.\r\nŽelite li je obrisati?"));
     ASSERT_EQ(f->Book->PageIndex(), 0);
     EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka", "Tip"}), ElementsAre("1 501", "2 502", "3 503"));
     EXPECT_THAT(Redovi("NWINGL.DB", "RN", {"RNS", "MaxRight", "MaxBottom"}),
@@ -306,7 +310,9 @@ TEST_F(WRadNal, AnOrderEnteredByKeysIsFittedRenumberedAndCut) {
     ASSERT_THAT(shown, IsEmpty());
     EXPECT_EQ(Aktivna(), "Optimizacija");
     EXPECT_THAT(f->FazeZadnjegRada, ElementsAre("Prebacivanje...", "Optimizacija...",
-                                                "Brisanje stare optimizirane liste profila..."));
+                                                "Brisanje stare optimizirane liste profila...",
+                                                "Upis optimizirane liste profila...", "Upis liste stakla...",
+                                                "Provjera stavki naloga..."));
     EXPECT_TRUE(f->bIspisNaloga->Enabled());
     EXPECT_THAT(Redovi("RADNINAL.DB", "Code", {"Broj", "Sifra", "Kupac", "Sistem", "Boja"}),
                 ElementsAre("1 RN-1 9 3 4"));
@@ -987,6 +993,16 @@ TEST_F(WRadNal, PromjenaTipaChangesTheItemsCopyAndNotTheCatalogueType) {
     EXPECT_EQ(f->KodKopije, windows::KodKopije({1, 1}));
     EXPECT_NE(f->KodKopije, 0);
     EXPECT_EQ(katalog(), prije);
+
+    // The copy holds the designer's work: F2 on its type (no picker opens) and Tab, or the same type typed
+    // again, fit nothing anew.
+    f->eTip->SetFocus();
+    Tipka(Qt::Key_F2);
+    Tipka(Qt::Key_Tab);
+    f->eTip->SetFocus();
+    fwtest::Type(fwtest::FocusTarget(*f), "FIKS");
+    Tipka(Qt::Key_Return);
+    EXPECT_THAT(Redovi("NWINP.DB", "RN", {"RNS", "ArtiklPrecke", "T", "B"}), ElementsAre("1 103 60 740"));
 
     // On an item without a type the box only unticks (a designer that opened would be closed and counted).
     Tipka(Qt::Key_Home, Qt::ControlModifier);
