@@ -179,7 +179,8 @@ void TSifarnikArtikli::BuildTables() {
         ds.FieldByName("TarifaPoreza").SetAsInteger(Last.TarifaPoreza);
         ds.FieldByName("TarifaCarine").SetAsInteger(Last.TarifaCarine);
         ds.FieldByName("JedMj").SetAsInteger(Last.JedMj);
-        ds.FieldByName("Pakiranje").SetAsInteger(Last.Pakiranje);
+        // A packing belongs to its unit: repeated only with the unit it was chosen for.
+        ds.FieldByName("Pakiranje").SetAsInteger(Last.PakiranjeJedMj == Last.JedMj ? Last.Pakiranje : 0);
     };
     sRoba_->SetDataSet(tRoba);
 
@@ -405,6 +406,7 @@ void TSifarnikArtikli::BuildFullPage(fw::NotebookPage& page) {
             Last.*last = IntOf(data->DataSet(), field.c_str());
             if (last == &Remembered::Grupa || last == &Remembered::PodGrupa)
                 Last.GrupaPartner = IntOf(tSifPart, "Partner");
+            if (last == &Remembered::Pakiranje) Last.PakiranjeJedMj = IntOf(data->DataSet(), "JedMj");
         };
         c->OnF2Press = [open = l.Open](fw::Component&) { open(); };
         *l.Control = c;

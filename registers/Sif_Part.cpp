@@ -272,6 +272,8 @@ TSifarnikPartnera::TSifarnikPartnera(fw::Component* owner) : TCodeListForm(owner
         HideHousekeepingFields(ds);
         WatchCompanyModel(ds);
     };
+    tPartner->BeforePost = [](fw::TDataSet& ds) { KeepRebatesInStep(ds); };
+    tSifPart->BeforePost = [this](fw::TDataSet& ds) { KeepLargerQuantitiesInStep(ds, *tPartner); };
     tZemlja = slave("tZemlja", "Global", "ZEMLJA.DB", "Code", company, "Zemlja", zemlja);
     tPosta = slave("tPosta", "Global", "POSTA.DB", "Zemlja;Code", company, "Zemlja;Posta", posta);
     tGovor = slave("tGovor", "Global", "GOVOR.DB", "Code", partner, "Govor", govor);

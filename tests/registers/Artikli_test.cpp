@@ -521,6 +521,38 @@ TEST_F(ArtikliTest, AChangedUnitClearsAPackingOfTheOldUnit) {
     EXPECT_EQ(Rows("Global", "ROBA.DB", {"JedMj", "Pakiranje"}), Strings{"1|"});
 }
 
+// A new article repeats the packing last chosen only with the unit it was chosen for: a unit met since on
+// another article leaves the new one without a packing, not with one the form cannot show.
+TEST_F(ArtikliTest, ANewArticleRepeatsAPackingOnlyWithItsUnit) {
+    Add("Global", "JEDINICE.DB", {"Sifra"}, {{"M"}});
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    // The second article in metres.
+    NewCode(*f, "B200", "WEKA");
+    f->cJedMj->SetFocus();
+    f->cJedMj->SelectAll();
+    Type(*f, "m");
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    // The first gets its box; then the second's unit is passed through on the way to the save.
+    ASSERT_TRUE(f->tSifRobe->FindKey({engine::Value::Int(2), engine::Value::Text("A100")}));
+    f->cPakiranje->SetFocus();
+    Type(*f, "kutija");
+    Press(*f, Qt::Key_Return);
+    ASSERT_TRUE(f->tSifRobe->FindKey({engine::Value::Int(2), engine::Value::Text("B200")}));
+    f->cJedMj->SetFocus();
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    ASSERT_EQ(Rows("Global", "ROBA.DB", {"JedMj", "Pakiranje"}), (Strings{"1|1", "2|"}));
+    // The third: metres repeated, and no packing of pieces with them.
+    NewCode(*f, "C300", "WEKA");
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    EXPECT_EQ(Rows("Global", "ROBA.DB", {"JedMj", "Pakiranje"}), (Strings{"1|1", "2|", "2|"}));
+}
+
 // F2 on the packing opens the quantities as a picker of packing modes: the packing mode chosen there is
 // written back and settled, never one of its quantities.
 TEST_F(ArtikliTest, ThePackingPickedAmongTheQuantitiesIsThePackingMode) {
