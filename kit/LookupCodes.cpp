@@ -126,6 +126,8 @@ void LookupControl::SettleCode(bool wasEditing, Disabled& controls) {
         app::NormalizeText(s);
         if (s != Text()) SetText(s);
     }
+    // A code of blanks only is no code.
+    if (app::TrimBlanks(s).empty()) s.clear();
     if (DisplayName.empty()) DisplayName = lookup->FieldByName(SearchField).DisplayLabel();
     if (!TextEdited) {
         if (s.empty() && (Required || kind_ == Kind::LookupKeyField)) outcome_ = Outcome::Refused;

@@ -7,6 +7,7 @@
 #include "app/shell/ResPlus.h"
 #include "base/Exceptions.h"
 #include "base/ProgramState.h"
+#include "base/Told.h"
 #include "fw/db/DataSource.h"
 #include "fw/ui/Grid.h"
 #include "fw/ui/Guard.h"
@@ -97,13 +98,16 @@ namespace {
 void LeaveForClose(fw::TDataSet& table) {
     if (table.State() != fw::dsEdit && table.State() != fw::dsInsert) return;
     if (!table.Modified()) return table.Cancel();
+    const unsigned long told = base::ToldCount();
     try {
         table.Post();
     } catch (const std::exception& e) {
-        // A post the table refuses silently (a record it takes no inserts for, a refusal already told) is
-        // dropped as a move to another record drops it; any other failure keeps the form open.
-        if (!base::IsSilent(e)) throw;
-        if (table.State() == fw::dsEdit || table.State() == fw::dsInsert) table.Cancel();
+        // A post the table refuses silently (a record it takes no inserts for) is dropped as a move to
+        // another record drops it. A refusal that told why (a customer another station deleted meanwhile)
+        // keeps the form open with what was typed, as any other failure does.
+        const bool editing = table.State() == fw::dsEdit || table.State() == fw::dsInsert;
+        if (!base::IsSilent(e) || (editing && base::ToldCount() != told)) throw;
+        if (editing) table.Cancel();
     }
 }
 } // namespace

@@ -252,11 +252,23 @@ namespace {
 // Whose the picked row is, by the record's field its list follows.
 std::string OtherOwner(const fw::TField& field) {
     static const std::pair<const char*, const char*> owners[] = {
-        {"ZEMLJA", "drugoj zemlji"},        {"PARTNER", "drugom dobavljaču"},
-        {"SIFRAP", "drugom dobavljaču"},    {"PROIZVODI", "drugom proizvođaču"},
-        {"GRUPA", "drugoj grupi"},          {"GRUPASTAKLO", "drugoj grupi"},
-        {"JEDMJ", "drugoj jedinici mjere"}, {"JEDINICA", "drugoj jedinici mjere"},
-        {"SISTEM", "drugom sistemu"},       {"PAKUNG", "drugom načinu pakiranja"}};
+        {"ZEMLJA", "drugoj zemlji"},
+        {"PARTNER", "drugom dobavljaču"},
+        {"SIFRAP", "drugom dobavljaču"},
+        {"PROIZVODI", "drugom proizvođaču"},
+        {"GRUPA", "drugoj grupi"},
+        {"GRUPASTAKLO", "drugoj grupi"},
+        {"JEDMJ", "drugoj jedinici mjere"},
+        {"JEDINICA", "drugoj jedinici mjere"},
+        {"SISTEM", "drugom sistemu"},
+        {"PAKUNG", "drugom načinu pakiranja"},
+        // The article groups a system's profiles, steel and glass come from.
+        {"GSTOK", "drugoj grupi"},
+        {"GOKVIR", "drugoj grupi"},
+        {"GPRECKA", "drugoj grupi"},
+        {"GVRATA", "drugoj grupi"},
+        {"GZELJEZO", "drugoj grupi"},
+        {"GKLIZNOGOKVIRA", "drugoj grupi"}};
     const std::string name = base::UpperCase(field.FieldName());
     for (const auto& [fieldName, owner] : owners)
         if (name == fieldName) return owner;

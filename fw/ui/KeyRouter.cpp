@@ -44,6 +44,18 @@ void KeyRouter::DropPressInProgress() {
     dropPress = true;
 }
 
+void KeyRouter::RunLoop(const std::function<void()>& loop) {
+    if (!router) return loop();
+    const int forwarding = std::exchange(router->forwarding_, 0);
+    struct Restore {
+        int count;
+        ~Restore() {
+            if (router) router->forwarding_ = count;
+        }
+    } restore{forwarding};
+    loop();
+}
+
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     if (forwarding_ == 0 && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
         UserInputArrived();

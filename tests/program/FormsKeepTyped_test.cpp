@@ -465,7 +465,9 @@ protected:
                 fprintf(stderr, "%s %s %s.%s by %s (%s)\n", o.Name.c_str(), NameOf(kind), t.Table.c_str(),
                         t.Field.c_str(), NameOf(way), typed ? t.Value.c_str() : "nothing typed");
             CloseBy(f, way);
-            QTimer::singleShot(150, &f, [&f, &t, told, visit = ++visits, this] {
+            // Runs once the close is over: after a refused one the form's loop runs again with the form
+            // shown.
+            QTimer::singleShot(0, &f, [&f, &t, told, visit = ++visits, this] {
                 if (visit != visits || !f.isVisible() || Ended()) return;
                 t.Ended = true;
                 if (Trace()) fprintf(stderr, "  refused: the program must end\n");

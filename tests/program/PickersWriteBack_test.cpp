@@ -5,49 +5,25 @@
 // ending). Read back from disk, the field holds what it held. And one row chosen in each picker is stored.
 
 #include "app/shell/CodeListOpeners.h"
-#include "app/shell/ScriptedDialogs.h"
-#include "app/tables/StageFolder.h"
-#include "base/ProgramState.h"
-#include "base/Text.h"
-#include "fw/db/Field.h"
-#include "fw/db/Table.h"
-#include "fw/ui/Application.h"
 #include "kit/LookupFields.h"
 #include "kit/MyDBGrid.h"
-#include "program/StageSample.h"
-#include "program/Startup.h"
-#include "program/WinGlavna.h"
 #include "registers/CodeListForm.h"
-#include "tests/fw/ui/FormTesting.h"
-#include "tests/support/TempFolder.h"
+#include "tests/program/ProgramDriver.h"
 
-#include <gtest/gtest.h>
-#include <QApplication>
-#include <QTest>
-#include <QTimer>
-
-#include <algorithm>
 #include <deque>
-#include <functional>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <set>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace programtest;
 
-enum class Way { Esc, CloseButton, Izlaz, AltF4, ProgramEnds };
-const char* NameOf(Way way) {
-    static const char* const names[] = {"Esc", "close button", "Izlaz", "Alt+F4", "program end"};
-    return names[static_cast<int>(way)];
-}
 // What the clerk does in the picker before it closes.
-enum class Scene { AtOnce, BrowseBack, AfterDelete, EmptyList, Choose };
+enum class Scene { AtOnce, BrowseBack, AfterDelete, EmptyList, Choose, Foreign };
 const char* NameOf(Scene scene) {
-    static const char* const names[] = {"closed at once", "browsed back", "a code made and deleted",
-                                        "its list emptied", "a row chosen"};
+    static const char* const names[] = {"closed at once",   "browsed back", "a code made and deleted",
+                                        "its list emptied", "a row chosen", "a row of another list chosen"};
     return names[static_cast<int>(scene)];
 }
 constexpr Scene NoChoice[] = {Scene::AtOnce, Scene::BrowseBack, Scene::AfterDelete, Scene::EmptyList};
@@ -79,47 +55,6 @@ struct Picker {
     std::string Form;   // the form's class, once for forms that several openers share
     std::string Lookup; // the lookup's name
     std::string Name() const { return ProgramOpeners()[Opener].Name + "." + Lookup; }
-};
-
-fs::path FolderOf(const fs::path& program, const std::string& database) {
-    const std::string sub = base::UpperCase(database);
-    return sub.rfind("GLOBAL", 0) == 0  ? program / "global"
-           : sub.rfind("LOKAL", 0) == 0 ? program / "lokal"
-                                        : program;
-}
-
-// A table of the program folder, opened as another station opens it.
-struct Station {
-    Station(const fs::path& program, const std::string& database, const std::string& table) {
-        t.SetDatabaseName(FolderOf(program, database).string());
-        t.SetTableName(table);
-        t.Open();
-    }
-    ~Station() {
-        t.SaveChanges();
-        t.Close();
-    }
-    // Changes a field of the row whose field `key` holds `value`.
-    void Set(const std::string& key, const std::string& value, const std::string& field,
-             const std::string& to) {
-        for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName(key).AsString() == value) {
-                t.Edit();
-                t.FieldByName(field).SetAsString(to);
-                t.Post();
-                return;
-            }
-    }
-    // Appends a row of field texts; the new row's "Code".
-    std::string Add(const std::map<std::string, std::string>& values) {
-        t.Append();
-        for (const auto& [field, value] : values)
-            t.FieldByName(field).SetAsString(value);
-        t.Post();
-        fw::TField* code = t.FindField("Code");
-        return code ? code->AsString() : std::string();
-    }
-    fw::TTable t;
 };
 
 // The record a lookup edits, to be found on disk again by its primary key.
@@ -154,26 +89,22 @@ struct Visit {
     bool OnCallersRow = true; // the picker opened on the row of the field's value
     bool Shown = false;
     bool Refused = false; // the form refused to close
+    bool Checked = false;
+    bool Asked = false; // the field asked to make a code
     std::vector<std::string> Told;
 };
 
-class PickersWriteBack : public ::testing::Test {
+class PickersWriteBack : public programtest::ProgramDriver {
 protected:
     PickersWriteBack() {
-        app::StageOptions o;
-        o.Sample = app::StageSampleWorkshop;
-        app::StageProgramFolder(Program(), o);
-        dialogs.DefaultAnswer = true;
         Seed();
         fs::copy(Program(), folder.Path() / "pristine", fs::copy_options::recursive);
     }
-    fs::path Program() const { return folder.Path() / "program"; }
     // The program folder as staged and seeded, before any visit.
     void StartAfresh() {
         fs::remove_all(Program());
         fs::copy(folder.Path() / "pristine", Program(), fs::copy_options::recursive);
     }
-    ~PickersWriteBack() override { base::ResetProgramState(); }
 
     // A second row in every register the sample leaves with one or none, a bank, packing modes and a post
     // office of another country.
@@ -216,72 +147,6 @@ protected:
         // packing).
         Station(p, "Lokal", "RADNINAL.DB").Set("Broj", "1", "Boja", "2");
         Station(p, "Global", "ROBA.DB").Set("Sifra", "IZO-4-16-4", "Pakiranje", "4");
-    }
-
-    static bool Ended() { return fw::Application::Instance().Terminated(); }
-
-    // Runs act on the next modal form other than `other` that shows.
-    void WhenShown(const std::function<void(fw::Form&)>& act, const fw::Form* other = nullptr) {
-        poll.disconnect();
-        QObject::connect(&poll, &QTimer::timeout, [this, act, other] {
-            fw::Form* f = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* form = dynamic_cast<fw::Form*>(w); form && form != other && form->isVisible() &&
-                                                             form->Modal() &&
-                                                             form != app::MainWindow.WinGlavna)
-                    f = form;
-            if (!f) return;
-            poll.stop();
-            act(*f);
-        });
-        poll.start(5);
-    }
-
-    void RunOnce(const std::function<void()>& drive) {
-        EXPECT_EQ(app::RunProgram(Program(),
-                                  [&](app::TWinGlavna& w) {
-                                      try {
-                                          drive();
-                                      } catch (const std::exception& e) {
-                                          ADD_FAILURE() << e.what();
-                                          fw::Application::Instance().Terminate(true);
-                                      }
-                                      if (!Ended()) w.Close();
-                                  }),
-                  0);
-    }
-
-    static fw::Button* IzlazOf(fw::Form& form) {
-        for (QWidget* w : form.findChildren<QWidget*>())
-            if (auto* b = dynamic_cast<fw::Button*>(w); b && b->isVisible() && b->Caption() == "Izlaz")
-                return b;
-        return nullptr;
-    }
-
-    static void CloseBy(fw::Form& form, Way way) {
-        QWidget* focus = fwtest::FocusTarget(form);
-        switch (way) {
-        case Way::Esc:
-            // A form on an inner page goes back a page by Esc first.
-            for (int i = 0; i < 3 && form.isVisible(); ++i)
-                QTest::keyClick(fwtest::FocusTarget(form), Qt::Key_Escape);
-            break;
-        case Way::CloseButton:
-            form.close();
-            break;
-        case Way::AltF4:
-            QTest::keyClick(focus, Qt::Key_F4, Qt::AltModifier);
-            break;
-        case Way::Izlaz:
-            if (fw::Button* b = IzlazOf(form))
-                QTest::mouseClick(&b->Widget(), Qt::LeftButton);
-            else
-                form.close();
-            break;
-        case Way::ProgramEnds:
-            fw::Application::Instance().Terminate();
-            break;
-        }
     }
 
     // The lookup on the page a clerk reaches it on, with the focus; null when it cannot take the focus.
@@ -416,6 +281,9 @@ protected:
         case Scene::Choose:
             Choose(picker, c, grid, v);
             break;
+        case Scene::Foreign:
+            ChooseForeign(picker, c, grid, v);
+            break;
         }
     }
 
@@ -450,6 +318,32 @@ protected:
             return;
         }
         if (fits()) take();
+    }
+
+    // Down the list to a row the field does not list (a post office of another country).
+    void ChooseForeign(registers::TCodeListForm& picker, kit::LookupControl& c, kit::TMyDBGrid* grid,
+                       Visit& v) {
+        fw::TDataSet* picked = picker.PickedTable();
+        if (!grid || !picked || picked->IsEmpty() || !SameTable(c, picked)) return;
+        grid->SetFocus();
+        // A row of another list other than the one the picker opened on (which is no choice).
+        const auto foreign = [&] {
+            return !InList(c, *picked) && KeyOf(picked, c.LookupField()) != v.OpenedOn;
+        };
+        const auto walk = [&](Qt::Key k) {
+            while (!foreign() &&
+                   (k == Qt::Key_Down ? picked->RecNo() < picked->RecordCount() : picked->RecNo() > 1))
+                QTest::keyClick(fwtest::FocusTarget(picker), k);
+        };
+        walk(Qt::Key_Up);
+        walk(Qt::Key_Down);
+        if (foreign()) {
+            v.Chosen = picker.PickedText();
+            return;
+        }
+        // None: back to the row the picker opened on, which chooses nothing.
+        while (KeyOf(picked, c.LookupField()) != v.OpenedOn && picked->RecNo() > 1)
+            QTest::keyClick(fwtest::FocusTarget(picker), Qt::Key_Up);
     }
 
     // Another station empties the picked table; the picker sees it. Put back after the visit.
@@ -520,8 +414,10 @@ protected:
         ++visits;
         poll.stop();
         PutBack();
-        for (std::size_t i = told; i < dialogs.Calls.size(); ++i)
+        for (std::size_t i = told; i < dialogs.Calls.size(); ++i) {
             if (dialogs.Calls[i].Kind == app::DialogKind::Info) v.Told.push_back(dialogs.Calls[i].Text);
+            v.Asked = v.Asked || dialogs.Calls[i].Kind == app::DialogKind::Novo;
+        }
         if (std::getenv("PICKERS_TRACE")) {
             std::cerr << v.P.Name() << " " << NameOf(v.What) << " by " << NameOf(v.How) << ": " << v.Before
                       << " opened on " << v.OpenedOn << (v.Refused ? " REFUSED" : "") << '\n';
@@ -546,14 +442,26 @@ protected:
         return "(no row)";
     }
 
-    void Check(const Visit& v) {
+    void Check(Visit& v) {
+        v.Checked = true;
         const std::string what = v.P.Name() + " " + NameOf(v.What) + ", closed by " + NameOf(v.How);
         if (!v.Shown) return faults.push_back(what + ": no picker");
         if (!v.OnCallersRow)
             faults.push_back(what + ": the picker opened on " + v.OpenedOn + ", not on " + v.Before);
-        if (v.Refused) faults.push_back(what + ": the form refused to close");
+        // A choice the form refuses with a word keeps it open with the choice: the clerk mends or drops it.
+        if (v.Refused && !(v.What == Scene::Choose && !v.Told.empty()))
+            faults.push_back(what + ": the form refused to close");
         const std::string after = Stored(v.Rec);
         if (v.What == Scene::Choose && v.Chosen.empty()) return faults.push_back(what + ": no row to choose");
+        if (v.What == Scene::Foreign) {
+            if (v.Chosen.empty()) return;
+            ++foreignRows;
+            const bool told = !v.Told.empty() && v.Told.front().rfind("Odabrana šifra " + v.Chosen, 0) == 0;
+            if (after != v.Before || !told || v.Asked)
+                faults.push_back(what + ": " + v.Chosen + " " + v.Before + " -> " + after +
+                                 (told ? "" : ", not told") + (v.Asked ? ", asked to make it" : ""));
+            return;
+        }
         if (v.What != Scene::Choose) {
             if (after != v.Before)
                 faults.push_back(what + ": " + v.Rec.Table + "." + v.Rec.Field + " " + v.Before + " -> " +
@@ -574,9 +482,6 @@ protected:
     void SweepWithoutChoice(std::initializer_list<Way> ways);
     void ExpectNoFaults();
 
-    testsupport::TempFolder folder;
-    app::ScriptedDialogs dialogs;
-    QTimer poll;
     struct Emptied {
         std::string Database, Table;
         std::vector<std::vector<engine::Value>> Rows;
@@ -584,6 +489,7 @@ protected:
     std::optional<Emptied> emptied;
     std::vector<std::string> faults;
     int storedChoices = 0;
+    int foreignRows = 0;
     std::vector<std::string> refusedChoices;
     int visits = 0; // a refused close's check belongs to its own visit
 };
@@ -601,7 +507,7 @@ void PickersWriteBack::SweepWithoutChoice(std::initializer_list<Way> ways) {
                     Play(visits.back());
                 }
         });
-        for (const Visit& v : visits)
+        for (Visit& v : visits)
             Check(v);
     }
 }
@@ -656,14 +562,33 @@ TEST_F(PickersWriteBack, ARowChosenInEveryPickerIsStored) {
                     if (!Ended()) Check(visits.back());
                 }
             });
-            if (visits.back().How == Way::ProgramEnds) Check(visits.back());
+            // The visit that ended the run is read once the program is gone.
+            if (!visits.back().Checked) Check(visits.back());
         }
         first = end;
     }
     EXPECT_EQ(storedChoices + refusedChoices.size(), pickers.size());
-    EXPECT_LE(refusedChoices.size(), 2u);
+    // A record in use keeps some links (a manufacturer's company, a post office's country), told.
+    EXPECT_GE(storedChoices, 22);
     for (const std::string& r : refusedChoices)
         std::cerr << "refused: " << r << '\n';
+    ExpectNoFaults();
+}
+
+// A row another list holds (a post office of another country for a company's post office) is told and not
+// written back: the field never asks to make it again.
+TEST_F(PickersWriteBack, ARowOfAnotherListIsToldAndNotWrittenBack) {
+    const std::vector<Picker> pickers = Discover();
+    std::deque<Visit> visits;
+    RunOnce([&] {
+        for (const Picker& p : pickers) {
+            visits.emplace_back(p, Scene::Foreign, Way::Esc);
+            Play(visits.back());
+        }
+    });
+    for (Visit& v : visits)
+        Check(v);
+    EXPECT_GE(foreignRows, 2) << "the post offices of the partners and of the companies";
     ExpectNoFaults();
 }
 

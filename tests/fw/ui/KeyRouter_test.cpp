@@ -3,6 +3,9 @@
 #include "fw/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -198,6 +201,57 @@ TEST_F(KeyRouting, AHandlerMayFreeTheFormInTheMiddleOfAKey) {
     QTest::keyPress(form->edit, Qt::Key_X); // no release: the widget is gone
     EXPECT_EQ(form, nullptr);
     EXPECT_TRUE(edit.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// A box with a default and a cancel button.
+struct Box : fw::Form {
+    Box() : Form(nullptr) {
+        resize(200, 80);
+        ok = new fw::Button(this);
+        ok->SetBounds(10, 10, 80, 24);
+        ok->Default = true;
+        ok->ModalResult = fw::mrOk;
+        no = new fw::Button(this);
+        no->SetBounds(100, 10, 80, 24);
+        no->Cancel = true;
+        no->ModalResult = fw::mrCancel;
+    }
+    fw::Button* ok;
+    fw::Button* no;
+};
+
+// Opens the box from the widget's own handling of Page Down, as a grid's scroll onto a record check does,
+// and presses the key in it: the box's result, or none when the key did nothing.
+struct BoxOnPageDown : QObject {
+    Qt::Key pressed = Qt::Key_Return;
+    std::vector<int> results;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_PageDown)
+            return false;
+        Box box;
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(box.ok, pressed);
+            if (box.ModalResult() == fw::mrNone) box.SetModalResult(-1);
+        });
+        results.push_back(box.ShowModal());
+        return true;
+    }
+};
+
+TEST_F(KeyRouting, ABoxOpenedByAKeyTheWidgetHandlesTakesEnterAndEsc) {
+    BoxOnPageDown boxes;
+    form->edit->installEventFilter(&boxes);
+    QTest::keyClick(form->edit, Qt::Key_PageDown);
+    boxes.pressed = Qt::Key_Escape;
+    QTest::keyClick(form->edit, Qt::Key_PageDown);
+    EXPECT_EQ(boxes.results, (std::vector<int>{fw::mrOk, fw::mrCancel}));
+    // The form's own keys are routed again after the box.
+    QTest::keyClick(form->edit, Qt::Key_Z);
+    EXPECT_EQ(form->edit->Text(), "z");
 }
 
 } // namespace
