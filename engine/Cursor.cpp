@@ -584,8 +584,9 @@ void CursorImpl::TakeInLockedRow(const std::string& identity) {
         if (version_ == image_->Version()) return;
         // Found by its key: its id may not have outlived another station's rewrite of its block.
         const std::optional<RowId> id = image_->FindByIdentity(identity);
-        if (!id) throw Error("Slog više ne postoji (" + image_->Name() + ")");
-        SetRow(image_->Locate(index_, *id));
+        const Pos p = id ? image_->Locate(index_, *id) : Order().End();
+        if (Order().IsEnd(p)) throw Error("Slog više ne postoji (" + image_->Name() + ")");
+        SetRow(p);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -182,6 +183,19 @@ bool LockFile::TryLock(std::int64_t start, std::int64_t len, LockKind kind) {
     return true;
 }
 
+// A network client may not hear that a lock it waits for was let go: the NFS client of a server without lock
+// notices asks again only after a tenth of a second, doubling up to half a minute. There a wait sleeps a
+// short while at a time and asks again itself; a local kernel hands the lock over the moment it is free.
+Clock::duration LockFile::LongestSleep() {
+    if (!longestSleep_) {
+        struct statfs sf {};
+        const bool local = base::Fs().StatFileSystem(path_.parent_path().c_str(), &sf) == 0 &&
+                           OneCacheForAll(static_cast<std::uint32_t>(sf.f_type));
+        longestSleep_ = local ? Clock::duration::max() : Clock::duration(std::chrono::milliseconds(20));
+    }
+    return *longestSleep_;
+}
+
 bool LockFile::WaitFor(std::int64_t start, std::int64_t len, LockKind kind, Clock::time_point until) {
     if (kind == LockKind::Exclusive && !writable_) return false;
     struct flock fl = Request(start, len, TypeOf(kind));
@@ -189,13 +203,13 @@ bool LockFile::WaitFor(std::int64_t start, std::int64_t len, LockKind kind, Cloc
     for (;;) {
         const auto now = Clock::now();
         if (now >= until) return false;
-        if (timer != nullptr && timer->Arm(until - now)) {
+        if (timer != nullptr && timer->Arm(std::min<Clock::duration>(until - now, LongestSleep()))) {
             const int rc = base::Fs().Lock(fd_.Get(), F_OFD_SETLKW, &fl);
             const int error = errno;
             timer->Disarm();
             if (rc == 0) return true;
             if (error != EINTR) ThrowRefused(error);
-            continue; // the time is up, or another signal: the loop tells which
+            continue; // the sleep's time is up, or another signal: the loop tells which
         }
         // No timer to end a sleep: tries after short pauses.
         if (TryLock(start, len, kind)) return true;

@@ -70,10 +70,13 @@ private:
     // Changes whenever a writer changes the .DB file.
     std::int64_t FileStamp() const;
     [[noreturn]] void ThrowRefused(int error) const;
+    // The longest one sleep of a wait may last before the lock is asked for again.
+    Clock::duration LongestSleep();
 
     fs::path path_;
     base::FileHandle fd_;
     bool writable_ = true;
+    std::optional<Clock::duration> longestSleep_;
 };
 
 // Keeps other stations from starting a write for a while, so that a read their writes keep spoiling can be

@@ -76,37 +76,57 @@ std::string Shown(const fs::path& folder) {
     return folder.lexically_normal().string();
 }
 
-// Whether a lock on a file of the folder stays in this machine's kernel: taken through the file system, it
-// is listed in /proc/locks under the file's own device and inode. A FUSE file system that hands its locks
-// to its server (bindfs forwarding them to the folder it mirrors, a cluster's client) leaves no such entry.
-// Unknown (false) when no file can be made in the folder to try it on.
-bool LocksStayHere(const fs::path& folder, int& error) {
-    base::FileSystem& fs = base::Fs();
-    const fs::path probe = folder / (".plom-brava-" + std::to_string(::getpid()));
-    base::FileHandle fd(fs.Open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
-    if (!fd) return false;
-    struct stat st {};
+// How a FUSE file system keeps the locks taken on a file of the folder (all false when no file can be made
+// in the folder to try it on).
+struct FuseLocks {
+    int Error = 0;          // a lock was refused outright
+    bool OpensApart = true; // a lock of one open keeps another open of the file out, and stays when it closes
+    bool StayHere = false;  // the kernel of this machine holds them (listed in /proc/locks under the mount)
+};
+
+bool Exclusive(base::FileSystem& fs, int fd, int& error) {
     struct flock fl {};
-    fl.l_type = F_RDLCK;
+    fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = std::int64_t{1} << 40;
     fl.l_len = 1;
-    bool here = false;
-    if (fs.Stat(fd.Get(), &st) != 0 || fs.Lock(fd.Get(), F_OFD_SETLK, &fl) != 0) {
-        error = errno;
+    if (fs.Lock(fd, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno != EAGAIN && errno != EACCES) error = errno;
+    return false;
+}
+
+// Takes a lock on a file made in the folder and looks where it went. A FUSE file system that hands its locks
+// to its server (bindfs forwarding them to the folder it mirrors, a cluster's client) leaves no entry under
+// the mount's own device in /proc/locks; one that takes them all in one process of its own (bindfs again)
+// does not keep two opens apart, and drops every open's locks when any of them closes.
+FuseLocks TryFuseLocks(const fs::path& folder) {
+    base::FileSystem& fs = base::Fs();
+    FuseLocks out;
+    const fs::path probe = folder / (".plom-brava-" + std::to_string(::getpid()));
+    base::FileHandle first(fs.Open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
+    if (!first) return out;
+    struct stat st {};
+    if (fs.Stat(first.Get(), &st) != 0 || !Exclusive(fs, first.Get(), out.Error)) {
+        out.Error = out.Error != 0 ? out.Error : EAGAIN;
     } else {
+        base::FileHandle second(fs.Open(probe.c_str(), O_RDWR, 0));
+        out.OpensApart = second && !Exclusive(fs, second.Get(), out.Error);
+        second.Close();
+        base::FileHandle third(fs.Open(probe.c_str(), O_RDWR, 0));
+        out.OpensApart = out.OpensApart && third && !Exclusive(fs, third.Get(), out.Error);
+        third.Close();
         char id[64];
         std::snprintf(id, sizeof id, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
                       static_cast<unsigned long long>(st.st_ino));
         try {
-            here = base::ReadWholeFile("/proc/locks", 16u << 20).find(id) != std::string::npos;
+            out.StayHere = base::ReadWholeFile("/proc/locks", 16u << 20).find(id) != std::string::npos;
         } catch (const base::FileError&) {
-            here = true; // nothing shows where the lock went: not taken as reaching other machines
+            out.StayHere = true; // nothing shows where the lock went: not taken as reaching other machines
         }
     }
-    fd.Close();
+    first.Close();
     fs.Unlink(probe.c_str());
-    return here;
+    return out;
 }
 
 std::string Refusal(const fs::path& folder, const std::string& where, const std::string& why,
@@ -175,11 +195,12 @@ bool OneCacheForAll(std::uint64_t magic) {
     }
 }
 
-std::string FolderLocksRefusal(const fs::path& folder) {
+std::string FolderLocksRefusal(const fs::path& folder, bool oneMachine) {
     const FolderFileSystem f = FileSystemOf(folder);
     const std::string nfs = "NFS dijeljenju" + (f.Type.empty() ? "" : " (" + f.Type + ")");
     switch (f.Magic) {
     case filesystems::Nfs:
+        if (oneMachine) return {};
         if (f.Has("nolock"))
             return Refusal(folder, nfs + " montiranom s opcijom \"nolock\"", LocksHereOnly,
                            "Montirajte dijeljenje bez opcije \"nolock\" (s \"local_lock=none\").");
@@ -190,6 +211,7 @@ std::string FolderLocksRefusal(const fs::path& folder) {
         return {};
     case filesystems::Smb2:
     case filesystems::Cifs:
+        if (oneMachine) return {};
         if (f.Has("nobrl"))
             return Refusal(folder, "SMB dijeljenju (cifs) montiranom s opcijom \"nobrl\"", LocksHereOnly,
                            "Montirajte dijeljenje bez opcije \"nobrl\".");
@@ -200,15 +222,23 @@ std::string FolderLocksRefusal(const fs::path& folder) {
                            "Montirajte dijeljenje s opcijom \"cache=strict\".");
         return {};
     case filesystems::Fuse: {
-        int error = 0;
-        if (LocksStayHere(folder, error))
-            return Refusal(folder, "datotečnom sustavu " + f.Label(), LocksHereOnly,
-                           "Za rad više stanica podatke stavite na NFS 4 ili SMB 3 dijeljenje (bindfs "
-                           "montirajte s \"--enable-lock-forwarding\").");
-        if (error != 0)
-            return Refusal(folder, "datotečnom sustavu " + f.Label(),
-                           "tablice se na njemu ne mogu zaključati (" + base::ErrnoText(error) + ").",
-                           "Podatke stavite na NFS 4 ili SMB 3 dijeljenje ili na lokalni disk.");
+        const FuseLocks locks = TryFuseLocks(folder);
+        const std::string where = "datotečnom sustavu " + f.Label();
+        const char* const elsewhere = "Podatke stavite na NFS 4 ili SMB 3 dijeljenje ili na lokalni disk.";
+        if (locks.Error != 0)
+            return Refusal(folder, where,
+                           "tablice se na njemu ne mogu zaključati (" + base::ErrnoText(locks.Error) + ").",
+                           elsewhere);
+        if (!locks.OpensApart)
+            return Refusal(
+                folder, where,
+                "zaključavanja na njemu ne razdvajaju dva otvaranja iste datoteke (drži ih jedan proces, "
+                "kao bindfs s \"--enable-lock-forwarding\"), pa bi dva programa ili dva obrasca mogli "
+                "istodobno mijenjati iste zapise i gubiti podatke.",
+                elsewhere);
+        if (locks.StayHere && !oneMachine)
+            return Refusal(folder, where, LocksHereOnly,
+                           "Za rad više stanica podatke stavite na NFS 4 ili SMB 3 dijeljenje.");
         return {};
     }
     default:

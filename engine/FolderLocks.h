@@ -41,7 +41,9 @@ FolderFileSystem FileSystemOf(const fs::path& folder);
 bool OneCacheForAll(std::uint64_t magic);
 
 // "" when other stations' locks on the folder's files are seen here; otherwise the message that refuses the
-// folder, naming its file system and the mount option to change.
-std::string FolderLocksRefusal(const fs::path& folder);
+// folder, naming its file system and the mount option to change. `oneMachine`: the folder is used from this
+// machine only, so locks that stay on it are enough (a file system whose locks do not keep two opens of a
+// file apart is refused all the same: the program's own forms, and two programs, would not be kept apart).
+std::string FolderLocksRefusal(const fs::path& folder, bool oneMachine = false);
 
 } // namespace engine

@@ -25,8 +25,8 @@ constexpr std::size_t LargeJournal = 1 << 20;
 constexpr std::size_t JournalPage = 4096;
 // The notes of recent writes ride at the end of the body: entries, their byte count and this mark.
 constexpr char NotesMark[4] = {'N', 'O', 'T', 'E'};
-constexpr std::size_t MaxNotes = 64;
-constexpr std::size_t MaxNoteBytes = 8192;
+constexpr std::size_t MaxNotes = 512;
+constexpr std::size_t MaxNoteBytes = 32768;
 // The sums of the ranges' sectors before the write ride between the writes and the notes, announced in the
 // body's spare bytes after the table's identity (older builds skip both).
 constexpr char BeforeMark[4] = {'P', 'R', 'E', '1'};
@@ -331,13 +331,16 @@ Notes Journal::ReadNotes(int fd) {
     return notes;
 }
 
-bool Journal::Recover(TableFiles& files) {
-    // Nearly always idle: the head alone tells.
+bool Journal::WritePending() {
     const int fd = Fd(false);
     unsigned char head[HeadBytes];
-    if (fd < 0 || !ReadAll(fd, head, sizeof head, 0) || std::memcmp(head, Magic, 8) != 0 ||
-        codec::GetU32(head + 16) != Pending)
-        return false;
+    return fd >= 0 && ReadAll(fd, head, sizeof head, 0) && std::memcmp(head, Magic, 8) == 0 &&
+           codec::GetU32(head + 16) == Pending;
+}
+
+bool Journal::Recover(TableFiles& files) {
+    // Nearly always idle: the head alone tells.
+    if (!WritePending()) return false;
     std::uint32_t status = Idle;
     std::uint64_t generation = 0;
     Transaction t;
@@ -349,13 +352,27 @@ bool Journal::Recover(TableFiles& files) {
 
 bool Journal::ChangesSince(TableFiles& files, std::uint64_t from, std::uint64_t to,
                            std::vector<std::string>& notes, Transaction& last) {
-    std::uint32_t status = Pending;
-    std::uint64_t held = 0;
     Notes all;
-    try {
-        if (!ReadTransaction(files, status, held, last, &all) || status != Idle || held != to) return false;
-    } catch (const DamagedFile&) {
-        return false;
+    if (to == from + 1) {
+        // One write: its bytes of the .PX and the .MB are taken from the journal, read and checked whole.
+        std::uint32_t status = Pending;
+        std::uint64_t held = 0;
+        try {
+            if (!ReadTransaction(files, status, held, last, &all) || status != Idle || held != to)
+                return false;
+        } catch (const DamagedFile&) {
+            return false;
+        }
+    } else {
+        // Several: their notes alone (the files are read where the notes say), from a finished journal of
+        // these files; its bytes are not read.
+        const int fd = Fd(false);
+        unsigned char identity[8];
+        if (fd < 0 || !ReadAll(fd, identity, sizeof identity, HeadBytes + 4 + 24) ||
+            codec::GetU64(identity) != TableIdentity(files))
+            return false;
+        all = ReadNotes(fd);
+        if (all.empty() || all.back().first != to) return false;
     }
     notes.clear();
     std::uint64_t expect = from + 1;

@@ -100,6 +100,10 @@ void TableHandle::Empty() {
     Write([&] { image_->Empty(); });
 }
 
+void TableHandle::InsertRows(const std::vector<Row>& rows) {
+    Write([&] { image_->WriteRows({}, rows); });
+}
+
 void TableHandle::ReplaceRows(const Key& from, const Key& to, const std::vector<Row>& rows) {
     Write([&] { image_->ReplaceRows(from, to, rows); });
 }

@@ -226,13 +226,20 @@ void TableImage::LookAfresh(bool everyFile) {
 bool TableImage::Sync(LockFile& lock) {
     LookAfresh(false);
     if (loaded_ && !stale_ && !ChangedOnDisk()) return false;
-    // Read under the apply lock so no writer is half way through its files; a writable open also replays
-    // a write that a killed process left in the journal.
-    const LockKind kind = lock.CanWrite() ? LockKind::Exclusive : LockKind::Shared;
-    if (!lock.LockBetweenWrites(lockspace::Apply, 1, kind, 10000)) ThrowBusy(name_);
-    try {
+    // Read under the apply lock, held shared, so no writer is half way through its files and other stations
+    // read at the same time; a writable open takes it alone to replay a write that a killed process left in
+    // the journal.
+    LockKind kind = LockKind::Shared;
+    for (;;) {
+        if (!lock.LockBetweenWrites(lockspace::Apply, 1, kind, 10000)) ThrowBusy(name_);
         LookAfresh(true);
-        const bool recovered = lock.CanWrite() && !files_.ReadOnly() && journal_.Recover(files_);
+        const bool replay = lock.CanWrite() && !files_.ReadOnly() && journal_.WritePending();
+        if (!replay || kind == LockKind::Exclusive) break;
+        lock.Unlock(lockspace::Apply, 1);
+        kind = LockKind::Exclusive;
+    }
+    try {
+        const bool recovered = kind == LockKind::Exclusive && journal_.Recover(files_);
         if (recovered || !CatchUp()) Load();
         if (lock.CanWrite()) RepairIndexFiles();
     } catch (...) {
@@ -300,6 +307,19 @@ void TableImage::RecoverAfterFailure() noexcept {
 }
 
 void TableImage::Load() {
+    // The secondary orders in use are made again at once, under the lock the caller holds: made at their
+    // next use, with other stations writing meanwhile, a large table's may take so long that the journal's
+    // notes no longer reach back to it, and the table is read whole again, and again.
+    std::vector<bool> inUse(secondaryOrders_.size());
+    for (std::size_t i = 0; i < inUse.size(); ++i)
+        inUse[i] = secondaryOrders_[i] != nullptr;
+    LoadFiles();
+    if (byBlock_ || inUse.size() != secondaryOrders_.size()) return;
+    for (std::size_t i = 0; i < inUse.size(); ++i)
+        if (inUse[i] && !secondaryOrders_[i]) secondaryOrders_[i] = orders_.Build(static_cast<int>(i));
+}
+
+void TableImage::LoadFiles() {
     const int fd = files_.Fd(TableFile::Db, false);
     if (fd < 0) ThrowMissing(name_);
     const std::int64_t size = FileSizeOf(fd);

@@ -126,6 +126,8 @@ public:
     // Deletes the rows whose primary key lies in [from, to] (partial keys, inclusive; an empty key leaves
     // that end open) and inserts `rows`, as one write: all of it reaches the files or none, synced once.
     void ReplaceRows(const Key& from, const Key& to, const std::vector<Row>& rows);
+    // Deletes the rows `gone` and inserts `rows`, as one write.
+    void WriteRows(const std::vector<RowId>& gone, const std::vector<Row>& rows);
     void Empty();
     void AddIndex(const IndexDesc& index);
     void DeleteIndex(const std::string& name);
@@ -155,6 +157,7 @@ private:
     static CompanionNames Companions(const fs::path& db);
     TableImage(fs::path dbPath, const CompanionNames& names);
     void Load();
+    void LoadFiles();
     // Opens a large keyed table by its .PX (one entry per .DB block, in chain order) without reading its
     // rows; false when the table or its .PX does not allow it (then it is read whole).
     bool LoadByBlock(codec::DbHeader& h, std::string& head, std::int64_t fileSize);

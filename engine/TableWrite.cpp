@@ -466,7 +466,13 @@ void TableImage::ReplaceRows(const Key& from, const Key& to, const std::vector<R
             gone.push_back(id);
         }
     }
+    WriteRows(gone, rows);
+}
+
+void TableImage::WriteRows(const std::vector<RowId>& gone, const std::vector<Row>& rows) {
+    if (group_ != nullptr) throw Error("Upis u tablicu " + name_ + " je već u tijeku");
     if (gone.empty() && rows.empty()) return; // nothing to write
+    ReadAllRows();
     Batch b;
     struct Grouped {
         Batch*& Group;

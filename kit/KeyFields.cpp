@@ -230,8 +230,8 @@ void TDBKeyField::Change() {
 }
 
 void TDBKeyField::KeepTypedCode(fw::TTable& table, const std::string& typed) {
-    // The files refused the search or the new record: the code stays in the edit, still the user's, for
-    // Enter to try again.
+    // The files refused the search or the new record, or the code is no value of the field: it stays in the
+    // edit, still the user's, for Enter to try again or to be typed over.
     fw::Guarded([&] {
         if (table.State() == fw::dsSetKey) table.Cancel();
     });
@@ -459,6 +459,8 @@ bool TDBKeyField::Lookup(fw::TTable& table, const std::string& code, bool& searc
     } catch (const std::exception&) {
         fw::MessageBeep(BeepQuestion);
         table.Cancel();
+        // What was typed (a date that is no date) stays for the user to type over.
+        typedUnwritable_ = true;
         throw base::Abort();
     }
     return table.GotoKey();
@@ -522,20 +524,32 @@ fw::Settled TDBKeyField::Settle(fw::Road road) {
 }
 
 TDBKeyField::Outcome TDBKeyField::SearchTyped(fw::TTable& table, bool wasEditing, bool askFirst) {
-    const RequiredChecksAside aside;
+    // Another code typed may leave the record for another one (or a new one): a record of the user's that
+    // lacks a required value is not left behind, as by the grid or the save button.
+    auto* mine = dynamic_cast<TMyTable*>(&table);
+    const SearchRules rules{askFirst, mine && !NameKind() && TextEdited && !Text().empty() &&
+                                          Text() != OldCode && RequiredValueMissing(*mine)};
     const std::string typed = Text();
     Outcome outcome = Outcome::Accepted;
     {
+        const RequiredChecksAside aside;
         ControlsHeld controls(&table);
         try {
-            outcome = SettleCode(table, wasEditing, askFirst, [&] { controls.Enable(); });
+            outcome = SettleCode(table, wasEditing, rules, [&] { controls.Enable(); });
         } catch (const std::exception& e) {
             // A refused key assignment sets the outcome before it aborts; an engine failure is told.
             outcome = lastOutcome_;
             controls.Enable(false);
-            if (outcome == Outcome::Refused && !base::IsSilent(e)) KeepTypedCode(table, typed);
+            if (outcome == Outcome::Refused && (!base::IsSilent(e) || std::exchange(typedUnwritable_, false)))
+                KeepTypedCode(table, typed);
             app::TellRefusal(e);
         }
+    }
+    if (outcome == Outcome::Incomplete) {
+        // The code waits (a leave takes it back), and the user goes to the value.
+        outcome = Outcome::Refused;
+        keptTyped_ = true;
+        RequiredValuesPresent(*mine);
     }
     Found = outcome == Outcome::Accepted || outcome == Outcome::AcceptedExisting;
     if (outcome == Outcome::Refused && Entered && !Text().empty() && Text() != OldCode) keptTyped_ = true;
@@ -574,7 +588,7 @@ fw::Control* TDBKeyField::OnwardFromCode() {
     return form->FindNextControl(this, true, true);
 }
 
-TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing, bool askFirst,
+TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing, SearchRules rules,
                                              const std::function<void()>& enableControls) {
     auto set = [this](Outcome o) { return lastOutcome_ = o; };
     // Until the code is settled, a failure on the way (the files refuse even the reread) keeps it typed.
@@ -584,6 +598,8 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
         app::NormalizeText(code);
         if (Text() != code) SetText(code);
     }
+    // A code of blanks only is no code.
+    if (app::TrimBlanks(code).empty()) code.clear();
     if (DisplayName.empty() && Field()) DisplayName = Field()->DisplayLabel();
     if (!TextEdited) return set(code.empty() ? Outcome::Refused : Outcome::Accepted);
     if (code.empty()) {
@@ -598,6 +614,12 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
     const bool found = Lookup(table, code, searched);
     set(Outcome::Accepted);
     if (!searched) return Outcome::Accepted;
+    if (found && rules.RecordIncomplete) {
+        // Back to the record the user is completing.
+        if (!Lookup(table, OldCode, searched) && searched) table.Cancel();
+        enableControls();
+        return set(Outcome::Incomplete);
+    }
     if (found) {
         if (kind_ == Kind::KeyField) {
             // The code as stored: a search that ignores case finds "m" for a typed "M" and keeps it so.
@@ -612,7 +634,8 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
         if (table.Modified()) table.Cancel();
         return Outcome::Accepted;
     }
-    if ((kind_ == Kind::Key && !askFirst) || app::AskNovo(DisplayName, code)) {
+    if ((kind_ == Kind::Key && !rules.AskFirst) || app::AskNovo(DisplayName, code)) {
+        if (rules.RecordIncomplete) return set(Outcome::Incomplete);
         set(Outcome::Refused);
         const Outcome created = Create(table, code, enableControls);
         if (kind_ == Kind::Key && created != Outcome::Refused) ShowCode(OldCode);
@@ -846,7 +869,16 @@ void TDBKeyField::RollBackExitChanged(fw::TTable& table) {
     table.Cancel();
     if (fw::TDataSource* master = table.MasterSource(); master && master->DataSet())
         master->DataSet()->Cancel();
-    if (Kit.ValueUnchanged || EntryText.empty()) return;
+    if (Kit.ValueUnchanged) return;
+    if (NameKind()) {
+        // A name stays on its record: the value the visit began with is written back there.
+        table.Edit();
+        ShowCode(EntryText);
+        WriteKey(table, EntryText);
+        table.Post();
+        return;
+    }
+    if (EntryText.empty()) return;
     // The code entered before comes back: its own record when it still exists (a search moved the table),
     // else it is written back into the renamed record.
     bool searched = false;
@@ -940,7 +972,7 @@ bool TDBField::ValueTaken(fw::TTable& table, const std::string& value, bool& sea
     return found;
 }
 
-TDBKeyField::Outcome TDBField::SettleCode(fw::TTable& table, bool wasEditing, bool,
+TDBKeyField::Outcome TDBField::SettleCode(fw::TTable& table, bool wasEditing, SearchRules,
                                           const std::function<void()>& enableControls) {
     // Until the value is settled, a failure on the way keeps it typed.
     SetOutcome(Outcome::Refused);

@@ -98,7 +98,15 @@ public:
 
 protected:
     enum class Kind { KeyField, Key, JustKey, Field, CodeField };
-    enum class Outcome { Accepted, AcceptedExisting, Restored, Refused };
+    // Incomplete: the search would have left the record shown, which lacks a value it must hold.
+    enum class Outcome { Accepted, AcceptedExisting, Restored, Refused, Incomplete };
+    // How a search settles the code: with AskFirst a new code is made only after the question, whatever the
+    // kind; with RecordIncomplete the record shown lacks a value it must hold and is not left for another
+    // record or a new one (a rename keeps it).
+    struct SearchRules {
+        bool AskFirst = false;
+        bool RecordIncomplete = false;
+    };
     TDBKeyField(fw::Control* parent, fw::Component* owner, Kind kind);
     void Change() override;
     // The typed code is settled by the control itself before any leave, never written by the exit.
@@ -108,9 +116,8 @@ protected:
     fw::Settled Settle(fw::Road road) override;
     const LeavePolicy& Policy() const;
 
-    // The settling of the typed code inside the search (the controls disabled until enableControls); with
-    // askFirst a new code is made only after the question, whatever the kind.
-    virtual Outcome SettleCode(fw::TTable& table, bool wasEditing, bool askFirst,
+    // The settling of the typed code inside the search (the controls disabled until enableControls).
+    virtual Outcome SettleCode(fw::TTable& table, bool wasEditing, SearchRules rules,
                                const std::function<void()>& enableControls);
     Outcome SetOutcome(Outcome outcome) { return lastOutcome_ = outcome; }
     // The name fields: a value unique among the records of one master, not the table's key.
@@ -155,6 +162,8 @@ private:
     // The text is a code the search or the files refused, told and kept for the user (not the record's code):
     // a leave takes it back without asking again; a key typed makes it the user's again.
     bool keptTyped_ = false;
+    // The typed code could not be written into the search key (a date that is no date).
+    bool typedUnwritable_ = false;
     fw::TColor SavedFontColorOfVisit = 0;
     // Another station holds the record of this visit.
     HeldRecord HeldOfVisit;
@@ -191,7 +200,7 @@ public:
 
 protected:
     TDBField(fw::Control* parent, fw::Component* owner, Kind kind);
-    Outcome SettleCode(fw::TTable& table, bool wasEditing, bool askFirst,
+    Outcome SettleCode(fw::TTable& table, bool wasEditing, SearchRules rules,
                        const std::function<void()>& enableControls) override;
 
 private:

@@ -12,6 +12,7 @@
 #include "fw/db/Table.h"
 #include "fw/ui/Guard.h"
 #include "kit/LookupFields.h"
+#include "kit/MyTable.h"
 #include "kit/RecordMade.h"
 #include "kit/RequiredFields.h"
 
@@ -125,6 +126,8 @@ void LookupControl::SettleCode(bool wasEditing, Disabled& controls) {
         app::NormalizeText(s);
         if (s != Text()) SetText(s);
     }
+    // A code of blanks only is no code.
+    if (app::TrimBlanks(s).empty()) s.clear();
     if (DisplayName.empty()) DisplayName = lookup->FieldByName(SearchField).DisplayLabel();
     if (!TextEdited) {
         if (s.empty() && (Required || kind_ == Kind::LookupKeyField)) outcome_ = Outcome::Refused;
@@ -165,11 +168,12 @@ void LookupControl::SettleCode(bool wasEditing, Disabled& controls) {
         // stored: it is refused as a missing code, never shown over an empty field.
         RefuseMissing(s, controls);
     } else if (found) {
+        const std::string previousCode = OldCode;
         OldCode = s;
         CodeValue = LookupKeyText();
         SetClosedMode();
         controls.Enable();
-        if (kind_ != Kind::LookupKeyField) WriteData(CodeValue, true);
+        if (kind_ != Kind::LookupKeyField) WriteChoice(previousValue, previousCode);
     } else if (searched_) {
         if (lookup->State() == fw::dsSetKey) lookup->Cancel();
         if (kind_ == Kind::LookupField || kind_ == Kind::LookupKeyField) {
@@ -201,6 +205,7 @@ void LookupControl::SettleCode(bool wasEditing, Disabled& controls) {
 
 void LookupControl::CreateCode(const std::string& s, Disabled& controls) {
     fw::TTable* lookup = LookupTable();
+    const std::string previousValue = CodeValue, previousCode = OldCode;
     outcome_ = Outcome::Accepted;
     {
         InsertPostOpen insertPost(*lookup);
@@ -234,7 +239,7 @@ void LookupControl::CreateCode(const std::string& s, Disabled& controls) {
         }
         SetClosedMode();
         controls.Enable();
-        if (kind_ != Kind::LookupKeyField) WriteData(CodeValue, true);
+        if (kind_ != Kind::LookupKeyField) WriteChoice(previousValue, previousCode);
     }
     // OnNew only for the row created here, and only with the lookup table standing on it.
     if (outcome_ == Outcome::Accepted && OnNew && kind_ == Kind::LookupField &&
@@ -242,6 +247,23 @@ void LookupControl::CreateCode(const std::string& s, Disabled& controls) {
         OnNew(*lookup);
         app::PostEditKeepInsert(lookup);
     }
+}
+
+void LookupControl::WriteChoice(const std::string& previousValue, const std::string& previousCode) {
+    fw::TDataSet* own = DataSet();
+    auto* mine = dynamic_cast<TMyTable*>(own);
+    const int refusals = mine ? mine->RuleRefusals() : 0;
+    const engine::Value held = app::HasRecords(own) ? own->FieldByName(DataField()).Value() : engine::Value();
+    WriteData(CodeValue, true);
+    // A value the record's own rules refuse (they said why) changes nothing: the record, the codes and the
+    // text go back, and the user chooses again here. A failure of the files keeps the typed code for another
+    // try.
+    if (!mine || mine->RuleRefusals() == refusals || !app::IsEditing(own)) return;
+    own->FieldByName(DataField()).SetValue(held);
+    CodeValue = previousValue;
+    OldCode = previousCode;
+    SetDisplayValue(previousCode);
+    outcome_ = Outcome::Refused;
 }
 
 void LookupControl::RenameCode(const std::string& s, Disabled& controls) {

@@ -293,6 +293,8 @@ void LookupControl::Change() {
 
 void LookupControl::WriteData(const std::string& value, bool post) {
     fw::TDataSet* own = DataSet();
+    // A value taken back that the field holds already changes nothing (a new record stays untouched).
+    if (!post && Field() && Field()->AsString() == value) return;
     if (!app::StartEdit(own)) {
         // A record the files or another station refuse: told, and the typed code stays for another try. A
         // refusal without a word was told by whoever refused.

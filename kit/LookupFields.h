@@ -131,6 +131,8 @@ private:
     // Writes the data field (when the record can be edited) and posts an edit (an insert stays open, except
     // for TDBLookupKeyField on a record it was inserting).
     void WriteData(const std::string& value, bool post);
+    // Writes and posts the chosen CodeValue; a value the record refuses puts the previous one back.
+    void WriteChoice(const std::string& previousValue, const std::string& previousCode);
     std::string LookupKeyText() const;
     // OnExitChanged after a settled code; true when the form refused it.
     bool ExitChanged();

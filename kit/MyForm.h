@@ -51,6 +51,9 @@ public:
     bool DialogKey(std::uint16_t key, fw::Shift shift) override;
 
 protected:
+    // Leaves the active control by the close's road (its pending text settled); false (told, the focus
+    // kept) when refused.
+    bool LeaveActiveForClose(fw::Road road);
     // Titles the fields of a grid's dataset that no caption of the form titles.
     virtual void TitleOwnFields(fw::TDataSet&) {}
     void ShowHook() override { FormShow(*this); }
@@ -66,9 +69,6 @@ private:
     // Leaves the active control and posts the form's changed records before the form closes; false (the
     // failure shown) when one is refused.
     bool PostForClose();
-    // Leaves the active control by the close's road (its pending text settled); false (told, the focus
-    // kept) when refused.
-    bool LeaveActiveForClose(fw::Road road);
     // Posts and flushes the form's records; false (told) when one is refused.
     bool StoreForClose(fw::Control* active);
     void WalkTabCycle();

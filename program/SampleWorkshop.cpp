@@ -4,7 +4,7 @@
 #include "base/CroatianFormat.h"
 #include "fw/db/Field.h"
 #include "fw/db/Table.h"
-#include "orders/workorder/PrilagodbaStavke.h"
+#include "orders/optima/PrilagodbaStavke.h"
 #include "windows/model/ModelProzora.h"
 #include "windows/storage/WindowTypeStore.h"
 

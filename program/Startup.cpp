@@ -23,6 +23,7 @@
 #include "kit/MyTable.h"
 #include "kit/O_Plom.h"
 #include "kit/sifra.h"
+#include "orders/optima/UskladjenjeNaloga.h"
 #include "orders/printouts/IspisNaloga.h"
 #include "orders/workorder/IspisiNaloga.h"
 #include "orders/workorder/WRadNal.h"
@@ -105,6 +106,8 @@ void InitializeUnits(const std::filesystem::path& programFolder) {
     if (!o.OProgramu) o.OProgramu = kit::PrikaziOProgramu;
     if (!o.Tipovi) o.Tipovi = windows::PrikaziTipove;
     if (!o.RadniNalozi) o.RadniNalozi = orders::PrikaziRadneNaloge;
+    // An order's copies, total and flag follow its items wherever they are written.
+    orders::UskladjivanjeNaloga();
     // The work-order form's print buttons print through the printouts.
     orders::IspisiNaloga.IspisNaloga = [](std::int32_t rn, bool ponuda, bool pregled) {
         orders::IspisNaloga(rn, ponuda, {pregled, {}});

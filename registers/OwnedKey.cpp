@@ -12,7 +12,7 @@ std::string NotANumberText(const std::string& displayName) {
     return displayName + " mora biti broj.";
 }
 
-auto TOwnedKey::SettleCode(fw::TTable& table, bool wasEditing, bool askFirst,
+auto TOwnedKey::SettleCode(fw::TTable& table, bool wasEditing, SearchRules rules,
                            const std::function<void()>& enableControls) -> Outcome {
     if (TextEdited && !Text().empty()) {
         if (Owner && !app::HasRecords(Owner)) {
@@ -27,7 +27,7 @@ auto TOwnedKey::SettleCode(fw::TTable& table, bool wasEditing, bool askFirst,
             return SetOutcome(Outcome::Refused);
         }
     }
-    return kit::TDBKeyField::SettleCode(table, wasEditing, askFirst, enableControls);
+    return kit::TDBKeyField::SettleCode(table, wasEditing, rules, enableControls);
 }
 
 } // namespace registers

@@ -18,7 +18,7 @@ public:
     std::string NoOwnerText;
 
 protected:
-    Outcome SettleCode(fw::TTable& table, bool wasEditing, bool askFirst,
+    Outcome SettleCode(fw::TTable& table, bool wasEditing, SearchRules rules,
                        const std::function<void()>& enableControls) override;
 };
 

@@ -2,6 +2,7 @@
 // changed record count and retries through the open-table limit.
 
 #include "app/data/DBMine.h"
+#include "app/data/WriteHooks.h"
 #include "base/Finally.h"
 
 #include "base/Text.h"
@@ -49,6 +50,8 @@ template <class Op> void RetryThroughLimit(fw::TDataSet& dataSet, Op&& op) {
 }
 
 } // namespace
+
+TMyTableX::TMyTableX() = default;
 
 TMyTableX::~TMyTableX() {
     BeginDestroy();
@@ -391,9 +394,23 @@ void TMyTableX::Refresh() {
         [&] { EnableControls(); });
 }
 
+// ------------------------------------------------------------------------------------------- derived data
+
+void TMyTableX::DoBeforeWrite(fw::TWriteKind kind) {
+    TTable::DoBeforeWrite(kind);
+    writePlan_.reset();
+    writePlan_ = PlanWrite(*this, kind);
+}
+
+void TMyTableX::DoWriteRefused() noexcept {
+    if (auto plan = std::move(writePlan_)) plan->Refused();
+    TTable::DoWriteRefused();
+}
+
 void TMyTableX::DoAfterWrite() {
     TTable::DoAfterWrite();
     if (DBMine.MultiUser) LastRecordCount = RecordCount();
+    CompleteWrite(std::move(writePlan_));
 }
 
 // ------------------------------------------------------------------------------------------- lookup combo

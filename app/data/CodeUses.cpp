@@ -95,7 +95,8 @@ const std::vector<LinkValue> links = {
     {"ROBA.DB", "ROBA.DB", "Global", "Code"},
     {"SIF_PART.DB", "SIF_PART.DB", "Lokal", "Partner", "", LinkRows::All, Company},
     {"SIF_PART.DB/Sifra", "SIF_PART.DB", "Lokal", "Sifra", "", LinkRows::All, OwnCode},
-    {"WSYSTEM.DB", "WSYSTEM.DB", "Lokal", "Code"},
+    // A system's colours, types and orders find their colours among its manufacturer's.
+    {"WSYSTEM.DB", "WSYSTEM.DB", "Lokal", "Code", "", LinkRows::All, Maker, "", "Proizvodi"},
     {"WINGL.DB", "WINGL.DB", "Lokal", "Code", "", LinkRows::All, "artikla za šifru"},
 };
 
@@ -307,11 +308,16 @@ bool SameKey(const std::vector<engine::Value>& a, const std::vector<engine::Valu
     return true;
 }
 
-// Whether two rows of the register have the same values in the fields of the scope.
-bool InScope(const LinkValue& link, const RowValues& a, const RowValues& b) {
-    for (const std::string& f : LinkFields(link.Scope))
+// Whether two rows have the same values in the fields of the list.
+bool SameFields(const std::string& list, const RowValues& a, const RowValues& b) {
+    for (const std::string& f : LinkFields(list))
         if (!SameLinkValue(a(f), b(f))) return false;
     return true;
+}
+
+// Whether two rows of the register have the same values in the fields of the scope.
+bool InScope(const LinkValue& link, const RowValues& a, const RowValues& b) {
+    return SameFields(link.Scope, a, b);
 }
 
 // Whether the using row holds the key in one of its groups of fields.
@@ -536,7 +542,9 @@ void RefuseChangingUsedLink(fw::TDataSet& dataSet) {
     const RowValues stored = StoredValues(dataSet), now = CurrentValues(dataSet);
     for (const LinkValue* link : LinksOf(table->TableName(), table->DatabaseName())) {
         if (!HoldsLink(*link, stored)) continue;
-        if (HoldsLink(*link, now) && SameKey(KeyOf(*link, stored), KeyOf(*link, now))) continue;
+        if (HoldsLink(*link, now) && SameKey(KeyOf(*link, stored), KeyOf(*link, now)) &&
+            SameFields(link->Also, stored, now))
+            continue;
         const std::vector<std::string> found = UsesOfLink(*link, stored);
         if (found.empty()) continue;
         if (*link->Refusal) {

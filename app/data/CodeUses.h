@@ -43,6 +43,8 @@ struct LinkValue {
     const char* Change = "šifre";
     // The register's own text for a refused change ("" for the usual one naming the uses).
     const char* Refusal = "";
+    // Other fields of the row its users read through it: a change of them changes what the value names.
+    const char* Also = "";
 };
 
 // One table holding a link value. For a value of one field, each of Fields holds it (a row counts once);

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace app {
 
 class TMyTableX;
+class WritePlan;
 using OpenTableList = std::list<TMyTableX*>;
 
 // Tag bits of a dataset used by the changed dataset layer.
@@ -27,7 +29,7 @@ inline constexpr int TagFinalClose = 0x400;    // the final close of a parked ta
 // record-count behaviour (the overrides are the changed dataset layer).
 class TMyTableX : public fw::TTable {
 public:
-    TMyTableX() = default;
+    TMyTableX();
     ~TMyTableX() override;
 
     // --- how the cursor handle was last created
@@ -83,6 +85,9 @@ protected:
     void SetLinkRanges(const std::vector<fw::TField*>& masterFields) override;
     void CheckMasterRange() override;
     void MasterChanged() override;
+    // Every post and delete passes the table's write hook (WriteHooks.h).
+    void DoBeforeWrite(fw::TWriteKind kind) override;
+    void DoWriteRefused() noexcept override;
     void DoAfterWrite() override;
     fw::TDatabase& OpenDatabase() override;
 
@@ -94,6 +99,7 @@ private:
     void ApplyMasterRangeOnOpen();
     bool SetMasterRange();
     void CheckRecordCount(bool fromFirst);
+    std::unique_ptr<WritePlan> writePlan_;
 };
 
 // --- locks

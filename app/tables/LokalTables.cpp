@@ -337,6 +337,14 @@ constexpr CatalogueRow rows[] = {
     Field("Potrazuje", ftFloat),
     Field("Saldo", ftFloat),
     Primary("OrgJed;Konto"),
+    // The catalogue type each work-order item's copy was made from ("NWINGL" Code): a copy is its item's
+    // only while both name the same type.
+    Table("NWINTIP.DB", 4, 1, 1),
+    Field("RN", ftInteger),
+    Field("RNS", ftInteger),
+    Field("Code", ftInteger),
+    Field("Tip", ftInteger),
+    Primary("RN;RNS;Code"),
 };
 static_assert(CountsMatch(rows));
 

@@ -18,7 +18,8 @@
 // folder): `--prepare=DIR` makes the tables in DIR and ends; `--folders=A,B,...` then runs only the stations
 // together, station i on the i-th folder (round the list again when there are more stations), each first
 // asking whether the folder's locks reach the other stations (a folder whose locks stay on one machine is
-// refused, and the refusal printed). `--rounds=N` makes each station's work N counter-and-insert rounds
+// refused, and the refusal printed; `--unchecked`: not asked, to see what the rounds do on such a folder).
+// `--rounds=N` makes each station's work N counter-and-insert rounds
 // instead: the counter row of CNT.DB raised by one in the program's edit order (a look at the table, the
 // record lock, the row read and written back one higher), then a row with a memo text inserted; at the end
 // the counter must equal the rounds of all stations and every inserted row must be there with its text.
@@ -57,6 +58,7 @@ fs::path Work = "/tmp";
 fs::path PrepareOnly;
 std::vector<fs::path> Folders;
 bool CheckFolder = false; // a station: ask first whether the folder's locks reach the other stations
+bool Unchecked = false;   // the stations on mounts do not ask
 fs::path g_folder;
 
 constexpr const char* TableName = "STAVKE.DB";
@@ -255,7 +257,7 @@ std::vector<StationResult> RunStations(const std::vector<fs::path>& folders, int
             " --inserts=" + std::to_string(Inserts) + " --rounds=" + std::to_string(Rounds) +
             " --limit=" + std::to_string(LimitSeconds) + (Synced ? "" : " --no-sync") +
             (Memo ? " --memo --cache=" + std::to_string(CacheKib) : "") +
-            (Folders.empty() ? "" : " --check-folder");
+            (Folders.empty() || Unchecked ? "" : " --check-folder");
         pipes.push_back(::popen(cmd.c_str(), "r"));
     }
     std::vector<StationResult> results;
@@ -406,6 +408,8 @@ std::vector<char*> ReadOptions(int argc, char** argv) {
             PrepareOnly = v;
         else if (std::strcmp(argv[i], "--check-folder") == 0)
             CheckFolder = true;
+        else if (std::strcmp(argv[i], "--unchecked") == 0)
+            Unchecked = true;
         else if (Option(argv[i], "--folders=", v)) {
             std::stringstream list(v);
             for (std::string f; std::getline(list, f, ',');)

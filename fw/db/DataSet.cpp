@@ -534,7 +534,14 @@ void TDataSet::Post() {
         DataEvent(deCheckBrowseMode, nullptr);
         Run(BeforePost);
         CheckRequiredFields();
-        InternalPost(state_ == dsInsert, editRow_);
+        const bool inserting = state_ == dsInsert;
+        DoBeforeWrite(inserting ? TWriteKind::Insert : TWriteKind::Edit);
+        try {
+            InternalPost(inserting, editRow_);
+        } catch (...) {
+            DoWriteRefused();
+            throw;
+        }
         SetState(dsBrowse);
         DoAfterWrite();
         Resync();
@@ -585,7 +592,14 @@ void TDataSet::Delete() {
     DataEvent(deCheckBrowseMode, nullptr);
     Run(BeforeDelete);
     DoBeforeScroll();
-    bool atEnd = InternalDelete(state_ == dsEdit);
+    DoBeforeWrite(TWriteKind::Delete);
+    bool atEnd = false;
+    try {
+        atEnd = InternalDelete(state_ == dsEdit);
+    } catch (...) {
+        DoWriteRefused();
+        throw;
+    }
     SetState(dsBrowse);
     DoAfterWrite();
     Resync(atEnd);

@@ -8,8 +8,8 @@
 //
 // Points a derived class may change (virtual): SetState, DataEvent, SetActive/Active (the whole open and
 // close path, built from OpenCursor, CloseCursor, CalculateFields, AbandonOpen and the Do... event runners),
-// UpdateFieldDefs, First, Last, Refresh, Post, Delete, DoOnNewRecord, DoAfterWrite (after a post or delete
-// was written, before the record is resynchronised).
+// UpdateFieldDefs, First, Last, Refresh, Post, Delete, DoOnNewRecord, DoBeforeWrite / DoWriteRefused /
+// DoAfterWrite (around the write of a post or delete, before the record is resynchronised).
 //
 // While the controls are disabled the data sources hear nothing but the request to write pending text
 // (deUpdateRecord); when the last EnableControls comes they hear one deDataSetChange (and the state change).
@@ -29,6 +29,8 @@ namespace fw {
 class TDataSource;
 
 using TBookmark = std::string; // empty: no bookmark
+
+enum class TWriteKind { Insert, Edit, Delete };
 
 class TDataSet {
 public:
@@ -185,6 +187,11 @@ protected:
     virtual void RowChanged() {}
     // Runs OnCalcFields for the current record (when there are calculated fields).
     void CalculateFields();
+    // A post or delete is about to be written (the Before events and the required fields passed): the
+    // dataset is still on the record and in its state. Raising here refuses the write.
+    virtual void DoBeforeWrite(TWriteKind) {}
+    // The write announced by DoBeforeWrite was refused by the table; the refusal goes on to the caller.
+    virtual void DoWriteRefused() noexcept {}
     // A post or delete was written and the state is browse again; the record is not resynchronised yet.
     virtual void DoAfterWrite() {}
     // Leaves the key state; the table restores or keeps its key buffer.

@@ -433,7 +433,7 @@ int Form::ShowModal() {
         if (modalResult_ == mrNone && !Application::Instance().Terminated()) {
             // An exception that came through the loop must not leave the form pointing at the gone loop.
             try {
-                loop.exec(QEventLoop::DialogExec);
+                KeyRouter::RunLoop([&] { loop.exec(QEventLoop::DialogExec); });
             } catch (...) {
                 leave();
                 throw;

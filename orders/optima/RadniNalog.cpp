@@ -4,9 +4,11 @@
 #include "app/data/Dialogs.h"
 #include "base/Exceptions.h"
 #include "orders/optima/ArtikliRobe.h"
+#include "orders/optima/GlavaNaloga.h"
 #include "orders/optima/Optima.h"
 #include "orders/optima/OtisakRada.h"
 #include "orders/optima/RezanjeStavke.h"
+#include "orders/optima/UskladjenjeNaloga.h"
 #include "windows/storage/StoredTable.h"
 #include "windows/storage/WindowTypeStore.h"
 
@@ -45,7 +47,7 @@ struct Nalog {
     KonstanteSistema Konstante;
     BojaSistema Clanci;
     std::vector<StavkaNaloga> Stavke;
-    std::vector<std::int32_t> Tipovi; // by item
+    std::vector<RedStavke> Redovi; // by item: what its copy is made for
     UlazNaloga Ulaz;
 };
 
@@ -54,42 +56,23 @@ std::array<std::int64_t, 6> UlazStavke(StoredTable& t, const engine::Row& r) {
             t.Int(r, "Kolicina"), t.Int(r, "Sirina"), t.Int(r, "Visina")};
 }
 
-// The order's header row, its items' rows and their copies' Codes as they are stored now.
-UlazNaloga CitajUlaz(std::int32_t rn, const engine::Row& glava, StoredTable& glave) {
+// The order's header row, its items' rows and their copies' Codes as they are stored now; `korak` is told
+// of each item before it is read.
+UlazNaloga CitajUlaz(std::int32_t rn, const engine::Row& glava, StoredTable& glave,
+                     const std::function<void(int, int)>& korak = {}) {
     UlazNaloga u;
     u.Sistem = glave.Int(glava, "Sistem");
     u.Boja = glave.Int(glava, "Boja");
     StoredTable stavke(Lokal(), "STAVKERN.DB");
-    for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
+    const std::map<std::int32_t, windows::StanjeKopije> kopije = windows::KopijeNaloga(rn);
+    const std::vector<engine::Row> redovi = stavke.Rows({Value::Int(rn)});
+    for (const engine::Row& r : redovi) {
+        if (korak) korak(static_cast<int>(u.Stavke.size()), static_cast<int>(redovi.size()));
         u.Stavke.push_back(UlazStavke(stavke, r));
-        u.Kopije.push_back(windows::KodKopije({rn, static_cast<std::int32_t>(u.Stavke.back()[0])}));
+        const auto k = kopije.find(static_cast<std::int32_t>(u.Stavke.back()[0]));
+        u.Kopije.push_back(k == kopije.end() ? 0 : k->second.Code);
     }
     return u;
-}
-
-// Runs `f` on the order's header row with its record lock held: a station that holds it is waited for a
-// little, then the row is written anyway (a lock only ever guards a moment's write here).
-template <class F> void PodBravomNaloga(StoredTable& glava, std::int32_t rn, F&& f) {
-    glava.Cursor().SetIndex(-1);
-    if (!glava.Cursor().FindKey({Value::Int(rn)})) throw base::Exception("Radni nalog nije pronađen!!!");
-    bool zakljucan = false;
-    for (int pokusaj = 0; pokusaj < 100 && !zakljucan; ++pokusaj) {
-        try {
-            glava.Cursor().LockRecord();
-            zakljucan = true;
-        } catch (const engine::RecordLocked&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    try {
-        glava.Table().Refresh();
-        if (!glava.Cursor().FindKey({Value::Int(rn)})) throw base::Exception("Radni nalog nije pronađen!!!");
-        f(glava.Cursor().Read());
-    } catch (...) {
-        if (zakljucan) glava.Cursor().UnlockRecord();
-        throw;
-    }
-    if (zakljucan) glava.Cursor().UnlockRecord();
 }
 
 bool trajeRad = false;
@@ -132,7 +115,9 @@ std::optional<Nalog> CitajNalog(std::int32_t rn) {
     for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
         n.Stavke.push_back({stavke.Short(r, "Stavka"), stavke.Short(r, "Kolicina"),
                             static_cast<std::int32_t>(stavke.Int(r, "Staklo"))});
-        n.Tipovi.push_back(static_cast<std::int32_t>(stavke.Int(r, "Tip")));
+        n.Redovi.push_back({rn, stavke.Short(r, "Stavka"), static_cast<std::int32_t>(stavke.Int(r, "Tip")),
+                            stavke.Short(r, "Kolicina"), stavke.Short(r, "Sirina"),
+                            stavke.Short(r, "Visina")});
         n.Ulaz.Stavke.push_back(UlazStavke(stavke, r));
     }
     if (n.Stavke.empty()) {
@@ -162,7 +147,19 @@ struct Prikupljeno {
     bool Prekinut = false;
 };
 
-// Every item's copy turned into pieces, in item order.
+// Why an item cannot be cut from its copy ("" when it can).
+std::string NeMozeRezati(const RedStavke& s, const windows::StanjeKopije* kopija, const Nalog& n,
+                         const std::set<std::int32_t>& tipovi) {
+    const std::string broj = std::to_string(s.Stavka);
+    // An item is cut from its copy only while its type is in the catalogue.
+    if (s.Tip == 0 || !tipovi.contains(s.Tip)) return "Stavka " + broj + " nema vezu ka tipu prozora !!!";
+    if (s.Kolicina <= 0 || s.Sirina <= 0 || s.Visina <= 0)
+        return "Stavka " + broj + " nema upisanu količinu, širinu ili visinu !!!";
+    const std::string razlog = NeslaganjeKopije(s, kopija, n.Sistem, n.Boja);
+    return razlog.empty() ? "" : razlog + " !!!";
+}
+
+// Every item's copy turned into pieces, in item order; the copies read with one open of their tables.
 Prikupljeno PrebaciTip(std::int32_t rn, const Nalog& n, const std::map<std::int32_t, Artikl>& artikli,
                        std::set<std::int32_t>& trazeni, const Napredak& napredak) {
     OkolnostiNaloga o = Okolnosti(n.Konstante, n.Clanci, artikli);
@@ -176,6 +173,8 @@ Prikupljeno PrebaciTip(std::int32_t rn, const Nalog& n, const std::map<std::int3
     Prikupljeno p;
     p.Kopije.assign(n.Stavke.size(), 0);
     const std::set<std::int32_t> tipovi = TipoviSustava(n.Sistem);
+    const std::map<std::int32_t, windows::StanjeKopije> kopije = windows::KopijeNaloga(rn);
+    windows::CitacKopija citac;
     windows::ModelProzora model;
     const int ukupno = static_cast<int>(n.Stavke.size());
     for (int i = 0; i < ukupno; ++i) {
@@ -184,17 +183,17 @@ Prikupljeno PrebaciTip(std::int32_t rn, const Nalog& n, const std::map<std::int3
             return p;
         }
         const StavkaNaloga& s = n.Stavke[static_cast<std::size_t>(i)];
-        const windows::KopijaStavke kopija{rn, s.Stavka};
+        const auto k = kopije.find(s.Stavka);
+        const windows::StanjeKopije* kopija = k == kopije.end() ? nullptr : &k->second;
         // The Code read here is the copy the pieces come from.
-        const std::int32_t kod = windows::KodKopije(kopija);
-        p.Kopije[static_cast<std::size_t>(i)] = kod;
-        // An item is cut from its copy only while its type is in the catalogue.
-        if (kod == 0 || !tipovi.contains(n.Tipovi[static_cast<std::size_t>(i)])) {
-            app::ShowInfo("Stavka " + std::to_string(s.Stavka) + " nema vezu ka tipu prozora !!!");
+        p.Kopije[static_cast<std::size_t>(i)] = kopija ? kopija->Code : 0;
+        if (const std::string t = NeMozeRezati(n.Redovi[static_cast<std::size_t>(i)], kopija, n, tipovi);
+            !t.empty()) {
+            app::ShowInfo(t);
             p.Potpun = false;
             continue;
         }
-        if (!windows::PrenesiKopiju(model, kopija, zadano)) {
+        if (!citac.Prenesi(model, {rn, s.Stavka}, zadano)) {
             p.Potpun = false;
             continue;
         }
@@ -258,11 +257,17 @@ void PostaviOptimizaciju(StoredTable& glava, const engine::Row& red, bool gotovo
 const char* const PromijenjenZaVrijemeRada = "Stavke naloga su promijenjene za vrijeme optimizacije!!!\r\n"
                                              "Liste nisu ažurne: pokrenite ponovo OPTIMIZACIJU I !!!";
 
+// A stop asked for while the lists are written.
+struct PrekidUpisa {};
+
 // Replaces the order's two lists. The flag is cleared first and set only once both lists are whole and
 // the order is still what the run read, so a run that fails on the way never leaves a list that passes for
-// complete; a failure puts the old lists and flag back.
+// complete; a failure, and a stop asked for on the way, put the old lists and flag back.
 IshodRada ZapisiListe(std::int32_t rn, const Nalog& n, const Prikupljeno& p, const IshodOptime& ishod,
-                      bool potpun, const OtisakRada& registri) {
+                      bool potpun, const OtisakRada& registri, const Napredak& napredak) {
+    const auto korak = [&](const char* faza, int pozicija, int ukupno) {
+        if (napredak && napredak(faza, pozicija, ukupno)) throw PrekidUpisa();
+    };
     StoredTable glava(Lokal(), "RADNINAL.DB");
     StoredTable optima(Lokal(), "RNOPTIMA.DB");
     StoredTable staklo(Lokal(), "RNOPTST.DB");
@@ -270,6 +275,18 @@ IshodRada ZapisiListe(std::int32_t rn, const Nalog& n, const Prikupljeno& p, con
     std::optional<OtisakRada> stariOtisak;
     bool staraZastavica = false;
     bool promijenjeno = false;
+    const auto vratiStare = [&] {
+        if (!promijenjeno) return;
+        // The old lists and flag back: a half list is worse than the last whole one.
+        try {
+            optima.ReplaceRows({Value::Int(rn)}, stariOptima);
+            staklo.ReplaceRows({Value::Int(rn)}, stariStakla);
+            ZapisiOtisak(rn, stariOtisak);
+            PodBravomNaloga(glava, rn,
+                            [&](const engine::Row& r) { PostaviOptimizaciju(glava, r, staraZastavica); });
+        } catch (const std::exception&) {
+        }
+    };
     try {
         stariOptima = optima.Rows({Value::Int(rn)});
         stariStakla = staklo.Rows({Value::Int(rn)});
@@ -284,13 +301,16 @@ IshodRada ZapisiListe(std::int32_t rn, const Nalog& n, const Prikupljeno& p, con
         });
         promijenjeno = true;
         // Each list goes in one write: the old rows out and the new ones in, all or nothing.
+        korak("Upis optimizirane liste profila...", 0, 2);
         optima.ReplaceRows({Value::Int(rn)}, RedoviOptime(optima, rn, ishod));
+        korak("Upis liste stakla...", 1, 2);
         staklo.ReplaceRows({Value::Int(rn)}, RedoviStakla(staklo, rn, p.Liste[V_Staklo]));
         bool zastarjelo = false;
         PodBravomNaloga(glava, rn, [&](const engine::Row& r) {
             UlazNaloga procitano = n.Ulaz;
             procitano.Kopije = p.Kopije;
-            zastarjelo = !(CitajUlaz(rn, r, glava) == procitano);
+            const auto stavka = [&](int i, int od) { korak("Provjera stavki naloga...", i, od); };
+            zastarjelo = !(CitajUlaz(rn, r, glava, stavka) == procitano);
             if (!potpun || zastarjelo) return;
             // What the run read and wrote, before the flag says the lists are whole.
             ZapisiOtisak(rn, OtisakListi(rn, registri));
@@ -301,19 +321,12 @@ IshodRada ZapisiListe(std::int32_t rn, const Nalog& n, const Prikupljeno& p, con
             return IshodRada::Zastarjelo;
         }
         return potpun ? IshodRada::Gotovo : IshodRada::Nepotpuno;
+    } catch (const PrekidUpisa&) {
+        vratiStare();
+        return IshodRada::Prekinuto;
     } catch (const std::exception& e) {
         app::ShowInfo(std::string("Greška: Ne mogu spremiti podatke u novi slog!!!\r\n") + e.what());
-        if (promijenjeno) {
-            // The old lists and flag back: a half list is worse than the last whole one.
-            try {
-                optima.ReplaceRows({Value::Int(rn)}, stariOptima);
-                staklo.ReplaceRows({Value::Int(rn)}, stariStakla);
-                ZapisiOtisak(rn, stariOtisak);
-                PodBravomNaloga(glava, rn,
-                                [&](const engine::Row& r) { PostaviOptimizaciju(glava, r, staraZastavica); });
-            } catch (const std::exception&) {
-            }
-        }
+        vratiStare();
         return IshodRada::Neuspjelo;
     }
 }
@@ -332,6 +345,8 @@ IshodRada Optimiraj(std::int32_t radniNalog, const Napredak& napredak) {
     std::optional<Nalog> n;
     std::map<std::int32_t, Artikl> artikli;
     try {
+        // A copy that a cut-short write left behind its item is made the item's again before anything is cut.
+        UskladiNalog(radniNalog);
         n = CitajNalog(radniNalog);
         if (!n) return IshodRada::Odbijeno;
         artikli = CitajArtikle();
@@ -372,7 +387,7 @@ IshodRada Optimiraj(std::int32_t radniNalog, const Napredak& napredak) {
     if (napredak && napredak("Brisanje stare optimizirane liste profila...", 0, 1))
         return IshodRada::Prekinuto;
     ProcitaniRegistri procitano{n->Sistem, n->Boja, n->Konstante, n->Clanci, &artikli, std::move(trazeni)};
-    return ZapisiListe(radniNalog, *n, p, ishod, potpun, OtisakRegistara(procitano));
+    return ZapisiListe(radniNalog, *n, p, ishod, potpun, OtisakRegistara(procitano), napredak);
 }
 
 } // namespace
@@ -400,19 +415,6 @@ IshodRada OptimizacijaI(std::int32_t radniNalog, const Napredak& napredak) {
     return Optimiraj(radniNalog, napredak);
 }
 
-void OznaciNeoptimiziran(std::int32_t radniNalog) {
-    if (radniNalog == 0) return;
-    try {
-        StoredTable glava(Lokal(), "RADNINAL.DB");
-        PodBravomNaloga(glava, radniNalog,
-                        [&](const engine::Row& r) { PostaviOptimizaciju(glava, r, false); });
-    } catch (const base::Exception&) {
-        // no such order (yet): nothing is optimised
-    } catch (const std::exception& e) {
-        app::ShowInfo(std::string("Greška: Ne mogu označiti nalog neoptimiziranim!!!\r\n") + e.what());
-    }
-}
-
 const char* const RegistriPromijenjeni =
     "Podaci sistema ili artikala promijenjeni su nakon optimizacije!!!\r\n"
     "Liste rezanja nisu ažurne: pokrenite ponovo OPTIMIZACIJU I !!!";
@@ -420,13 +422,6 @@ const char* const RegistriPromijenjeni =
 const char* ZastarjeleListe(std::int32_t radniNalog) {
     if (!Optimiziran(radniNalog)) return ListeNisuAzurne;
     return OtisakVrijedi(radniNalog) ? nullptr : RegistriPromijenjeni;
-}
-
-bool Optimiziran(std::int32_t radniNalog) {
-    StoredTable glava(Lokal(), "RADNINAL.DB");
-    glava.Cursor().SetIndex(-1);
-    return glava.Cursor().FindKey({Value::Int(radniNalog)}) &&
-           glava.Bool(glava.Cursor().Read(), "Optimizacija");
 }
 
 } // namespace orders

@@ -5,6 +5,7 @@
 
 #include "orders/cutting/Optim.h"
 #include "orders/cutting/PostavkeStakla.h"
+#include "orders/optima/GlavaNaloga.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,13 +45,6 @@ private:
     bool odbijen_;
 };
 
-// Every change of what the order's lists are cut from (an item's quantity, size, type or glass, its copy,
-// an item added or deleted, the order's system or colour) calls this: the order is no longer optimised and
-// its lists are out of date. Taken under the order's record lock, so that a run finishing beside it cannot
-// call the order optimised after the change.
-void OznaciNeoptimiziran(std::int32_t radniNalog);
-// The order's stored "Optimizacija": its lists are those of its items as they are.
-bool Optimiziran(std::int32_t radniNalog);
 // The text of the refusal to print a list of an order that is not optimised.
 extern const char* const ListeNisuAzurne;
 // The text of the refusal to print a list cut from registers that have changed since (a system's constants,

@@ -3,6 +3,8 @@
 #include "app/data/Dialogs.h"
 #include "app/data/Settings.h"
 #include "app/data/Useful.h"
+#include "orders/optima/RadniNalog.h"
+#include "orders/optima/UskladjenjeNaloga.h"
 #include "orders/printouts/DokumentIspisa.h"
 #include "orders/printouts/ListeNaloga.h"
 #include "orders/printouts/RasporedSlika.h"
@@ -235,6 +237,24 @@ private:
     double krajSlika_ = SlikeVrh;
 };
 
+// The pictures are the items' copies and the lists were cut from them: a copy that a cut-short write left
+// behind its item is made the item's again first, and an item whose copy still is not its own stops the
+// printout, named. A work order's lists are printed only while they are its items' lists.
+bool NalogUskladjen(std::int32_t radniNalog, bool ponuda) {
+    const Uskladjenje u = UskladiNalog(radniNalog);
+    if (!u.Neuskladjene.empty()) {
+        std::string t;
+        for (const std::string& razlog : u.Neuskladjene)
+            t += razlog + " !!!\r\n";
+        app::ShowInfo(t + ObustavljenIspis);
+        return false;
+    }
+    // An order that is not there is told by the reading.
+    if (!u.Nalog || ponuda || Optimiziran(radniNalog)) return true;
+    app::ShowInfo(ListeNisuAzurne);
+    return false;
+}
+
 } // namespace
 
 bool IspisNaloga(std::int32_t radniNalog, bool ponuda, const NacinIspisa& nacin) {
@@ -243,6 +263,7 @@ bool IspisNaloga(std::int32_t radniNalog, bool ponuda, const NacinIspisa& nacin)
     try {
         // The busy cursor already while the order is read.
         DokumentIspisa dokument(prn, nacin);
+        if (!NalogUskladjen(radniNalog, ponuda)) return false;
         const std::optional<NalogZaIspis> n = CitajNalogZaIspis(radniNalog);
         if (!n) return false;
         // The lists are worked out first: an article missing from them stops the printout before it starts.

@@ -54,6 +54,8 @@ QColor ProgresOptimizacije::BojaFaze(const std::string& faza) {
 
 bool ProgresOptimizacije::Javi(const std::string& faza, int pozicija, int ukupno) {
     if (!isVisible()) {
+        // Over the middle of the window it works for (without a window manager it would stand in a corner).
+        if (QWidget* nad = parentWidget()) move(nad->window()->frameGeometry().center() - rect().center());
         show();
         ulaz_->SetWindow(this);
     }

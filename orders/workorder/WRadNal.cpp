@@ -14,9 +14,10 @@
 #include "base/Text.h"
 #include "controls/PrintPreviewForm.h"
 #include "fw/db/FieldClasses.h"
+#include "orders/optima/PrilagodbaStavke.h"
+#include "orders/optima/UskladjenjeNaloga.h"
 #include "orders/workorder/HeaderCodes.h"
 #include "orders/workorder/IspisiNaloga.h"
-#include "orders/workorder/PrilagodbaStavke.h"
 #include "orders/workorder/ProgresOptimizacije.h"
 #include "windows/designer/EditWindow.h"
 #include "windows/designer/ProfileTables.h"
@@ -390,27 +391,22 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
         NajveciBrojNaloga =
             std::max<std::int32_t>(NajveciBrojNaloga, static_cast<std::int32_t>(Broj(ds, "Broj")));
     };
-    tRadniNal->BeforeDelete = [this](fw::TDataSet&) { tRadniNalBeforeDelete(); };
+    // The order's items, their copies and its cutting list go with it below the form; the preview empties.
+    tRadniNal->BeforeDelete = [this](fw::TDataSet&) { IsprazniPrikaz(); };
     tRadniNal->OnNewLastRecord = [this](fw::TDataSet&) { NajveciBrojNaloga = NajveciBroj(); };
     tStavkeRN->OnNewRecord = [this](fw::TDataSet&) { tStavkeRNNewRecord(); };
+    // The copy, the total and the flag follow the item below the form; the form shows what was stored.
+    tStavkeRN->BeforePost = [this](fw::TDataSet&) { upisujeNovu_ = tStavkeRN->State() == fw::dsInsert; };
     tStavkeRN->AfterPost = [this](fw::TDataSet& ds) {
-        NajvecaStavka = std::max<std::int16_t>(NajvecaStavka, static_cast<std::int16_t>(Broj(ds, "Stavka")));
-        if (stavkaMijenjaListe_) OznaciPromjenu();
+        const auto broj = static_cast<std::int16_t>(Broj(ds, "Stavka"));
+        NajvecaStavka = std::max<std::int16_t>(NajvecaStavka, broj);
+        if (upisujeNovu_) dodaneStavke_.insert(broj);
+        upisujeNovu_ = false;
+        PratiOptimizaciju();
+        if (Book->PageIndex() == 1 && !tStavkeRN->ControlsDisabled()) Nacrtaj();
     };
-    tStavkeRN->BeforeDelete = [this](fw::TDataSet&) { tStavkeRNBeforeDelete(); };
-    // What the cutting lists are made of changes: the order's lists are out of date.
-    tStavkeRN->BeforePost = [this](fw::TDataSet&) {
-        stavkaMijenjaListe_ = StavkaMijenjaListe();
-        const auto promijenjeno = [this](const char* polje) {
-            const fw::TField& f = tStavkeRN->FieldByName(polje);
-            return tStavkeRN->State() == fw::dsInsert || !(f.Value() == f.OldValue());
-        };
-        if (promijenjeno("Tip") || promijenjeno("Sirina") || promijenjeno("Visina"))
-            OdbijNeizvedivo(StavkaIzUnosa());
-    };
-    tStavkeRN->AfterDelete = [this](fw::TDataSet&) {
-        if (!brisemNalog_) OznaciPromjenu();
-    };
+    tStavkeRN->BeforeDelete = [this](fw::TDataSet&) { IsprazniPrikaz(); };
+    tStavkeRN->AfterDelete = [this](fw::TDataSet&) { PratiOptimizaciju(); };
     tRadniNal->BeforePost = [this](fw::TDataSet&) { tRadniNalBeforePost(); };
     tStavkeRN->OnNewLastRecord = [this](fw::TDataSet&) { NajvecaStavka = NajvecaStavkaNaloga(); };
     sRadniNal.OnDataChange = [this](fw::TDataSource&, fw::TField* field) {
@@ -460,7 +456,11 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
     bNaZaglavlje->OnClick = [this](fw::Component&) { bNaZaglavljeClick(); };
     BitBtn2->OnClick = [this](fw::Component&) { bNaZaglavljeClick(); };
     OnShow = [this](fw::Component&) { FormShow(); };
-    OnCloseQuery = [](fw::Component&, bool&) { windows::SharedModel().OslobodiMemoriju(); };
+    // Every road out of the items page does the page's leave; a new order nobody typed into is dropped.
+    OnCloseQuery = [this](fw::Component&, bool& canClose) {
+        canClose = ZavrsiStavke(true) && OdbaciNetaknutiNalog();
+        if (canClose) windows::SharedModel().OslobodiMemoriju();
+    };
     OnKeyDown = [this](fw::Component&, std::uint16_t& key, fw::Shift shift) { FormKeyDown(key, shift); };
     Book->SetPageIndex(0);
     SetActiveControl(gRadniNal);
@@ -570,20 +570,6 @@ void TWRadniNalozi::PratiOptimizaciju() {
     bIspisNaloga->SetEnabled(rn != 0 && !RadTece() && Optimiziran(rn));
 }
 
-void TWRadniNalozi::OznaciPromjenu() {
-    OznaciNeoptimiziran(TrenutniNalog());
-    PratiOptimizaciju();
-}
-
-bool TWRadniNalozi::StavkaMijenjaListe() const {
-    if (tStavkeRN->State() == fw::dsInsert) return true;
-    for (const char* polje : {"Stavka", "Tip", "Staklo", "Kolicina", "Sirina", "Visina"}) {
-        const fw::TField& f = tStavkeRN->FieldByName(polje);
-        if (!(f.Value() == f.OldValue())) return true;
-    }
-    return false;
-}
-
 // A number another order already has (two stations that took the same proposed number) is not stored
 // without a word: the user takes the next free number or keeps the one typed.
 void TWRadniNalozi::PonudiSlobodanBroj() {
@@ -607,19 +593,10 @@ void TWRadniNalozi::PonudiSlobodanBroj() {
         broj.SetAsInteger(najveci + 1);
 }
 
-// The form never sets the flag itself: a header posted keeps what the runs and the item changes stored
-// (also another station's), and a new system or colour leaves the lists out of date.
+// The header's total and flag are kept below the form (a new system or colour leaves the lists out of date).
 void TWRadniNalozi::tRadniNalBeforePost() {
     ProvjeriSifreZaglavlja(*tRadniNal);
     PonudiSlobodanBroj();
-    fw::TField& zastavica = tRadniNal->FieldByName("Optimizacija");
-    const std::int32_t rn = TrenutniNalog();
-    bool gotovo = tRadniNal->State() == fw::dsEdit && rn != 0 && Optimiziran(rn);
-    for (const char* polje : {"Sistem", "Boja"}) {
-        const fw::TField& f = tRadniNal->FieldByName(polje);
-        if (!(f.Value() == f.OldValue())) gotovo = false;
-    }
-    if (zastavica.IsNull() || zastavica.AsBoolean() != gotovo) zastavica.SetAsBoolean(gotovo);
 }
 
 void TWRadniNalozi::eBojaExitChanged() {
@@ -633,26 +610,6 @@ void TWRadniNalozi::eBojaExitChanged() {
     }
 }
 
-void TWRadniNalozi::tRadniNalBeforeDelete() {
-    const std::int32_t rn = TrenutniNalog();
-    if (rn == 0) return;
-    // Every item goes with its copy; then the order's cutting list.
-    tStavkeRN->DisableControls();
-    brisemNalog_ = true;
-    try {
-        for (tStavkeRN->First(); !tStavkeRN->IsEmpty();)
-            tStavkeRN->Delete();
-    } catch (...) {
-        brisemNalog_ = false;
-        tStavkeRN->EnableControls();
-        throw;
-    }
-    brisemNalog_ = false;
-    tStavkeRN->EnableControls();
-    windows::StoredTable optima(app::FolderPath(app::Folder::Lokal), "RNOPTIMA.DB");
-    optima.ReplaceRows({engine::Value::Int(rn)}, {}); // the whole list in one write
-}
-
 // ------------------------------------------------------------------------------------------ the items
 
 void TWRadniNalozi::BitBtn1Click() {
@@ -663,12 +620,16 @@ void TWRadniNalozi::BitBtn1Click() {
         return;
     }
     if (!SpremiZaglavlje()) return;
+    // An order that a cut-short write left out of step is brought into step before its items are shown.
+    UskladiNalog(TrenutniNalog());
     // A header posted just now has its Code only since the post: the items follow it from here.
     tStavkeRN->Close();
     tStavkeRN->Open();
     if (!tStavkeRN->IsEmpty()) tStavkeRN->Last();
     NajvecaStavka = NajvecaStavkaNaloga();
     sifre_.Forget(app::WBegin.PodaciPoduzeca.OwnPartner);
+    dodaneStavke_.clear();
+    stavkeOtvorene_ = true;
     Book->SetPageIndex(1);
     gStavkeRN->SetFocus();
     Nacrtaj();
@@ -678,6 +639,15 @@ void TWRadniNalozi::bNovaStavkaClick() {
     // The item being entered is kept, not dropped, when the next one begins.
     app::PostRecordAutoSave(tStavkeRN);
     if (Uredjuje(*tStavkeRN)) return;
+    // An order another station deleted meanwhile takes no item.
+    if (!NalogPostoji(TrenutniNalog())) {
+        app::ShowInfo("Nalog je u međuvremenu obrisao drugi korisnik.");
+        stavkeOtvorene_ = false;
+        tRadniNal->Refresh();
+        Book->SetPageIndex(0);
+        gRadniNal->SetFocus();
+        return;
+    }
     if (app::PostAndAppend(tStavkeRN)) eStavka->SetFocus();
 }
 
@@ -695,68 +665,8 @@ void TWRadniNalozi::IsprazniPrikaz() {
     Roletna->hide();
 }
 
-void TWRadniNalozi::tStavkeRNBeforeDelete() {
-    const windows::KopijaStavke k{TrenutniNalog(), TrenutnaStavka()};
-    if (k.RN != 0 && windows::KodKopije(k) != 0 && !windows::ObrisiKopiju(k)) throw base::Abort();
-    IsprazniPrikaz();
-}
-
 void TWRadniNalozi::bNaZaglavljeClick() {
-    if (Book->PageIndex() == 1) {
-        app::PostRecordAutoSave(tStavkeRN);
-        if (Uredjuje(*tStavkeRN)) return;
-        const std::int32_t rn = TrenutniNalog();
-        std::int16_t n = 1;
-        double ukupno = 0;
-        tStavkeRN->DisableControls();
-        try {
-            tStavkeRN->First();
-            while (!tStavkeRN->Eof() && !tStavkeRN->IsEmpty()) {
-                const std::int16_t stara = TrenutnaStavka();
-                if (stara != n) {
-                    // The copy moves with its item, so no item loses its window to a renumbering.
-                    if (!windows::PrenumerirajKopiju({rn, stara}, n)) break;
-                    if (!app::PostInsertAndEdit(tStavkeRN)) {
-                        // One box, with the cause; an insert the user chose not to post again was told in its
-                        // question.
-                        if (tStavkeRN->State() == fw::dsBrowse) {
-                            const std::string cause = app::EditRefusal(tStavkeRN);
-                            app::TellRefusal(std::string("Greška: Ne mogu postaviti stavku u \"Edit\" mod!") +
-                                             (cause.empty() ? "" : "\r\n" + cause));
-                        }
-                        break;
-                    }
-                    tStavkeRN->FieldByName("Stavka").SetAsInteger(n);
-                    // A refused post was told with its cause.
-                    if (!app::PostOrCancel(tStavkeRN)) {
-                        windows::PrenumerirajKopiju({rn, n}, stara);
-                        break;
-                    }
-                }
-                if (Broj(*tStavkeRN, "Kolicina") > 0 && Broj(*tStavkeRN, "Sirina") > 0 &&
-                    Broj(*tStavkeRN, "Visina") > 0) {
-                    ukupno += static_cast<double>(Broj(*tStavkeRN, "Kolicina")) *
-                              tStavkeRN->FieldByName("Cijena").AsFloat();
-                    ++n;
-                    tStavkeRN->Next();
-                } else {
-                    tStavkeRN->Delete();
-                    tStavkeRN->First();
-                    tStavkeRN->MoveBy(n - 1);
-                    if (tStavkeRN->RecordCount() < n) break;
-                }
-            }
-        } catch (...) {
-            tStavkeRN->EnableControls();
-            throw;
-        }
-        tStavkeRN->EnableControls();
-        NajvecaStavka = static_cast<std::int16_t>(n - 1);
-        if (app::StartEdit(tRadniNal)) {
-            tRadniNal->FieldByName("Iznos").SetAsFloat(ukupno);
-            app::PostOrCancel(tRadniNal);
-        }
-    }
+    if (!ZavrsiStavke(true)) return;
     Book->SetPageIndex(0);
     gRadniNal->SetFocus();
 }
@@ -785,6 +695,8 @@ void TWRadniNalozi::OdbijNeizvedivo(const StavkaZaPrilagodbu& s) {
     throw base::Abort();
 }
 
+// The copy itself is made below the form when the item is stored; here the type fitted to the size typed is
+// drawn, and a size the type cannot be made in is refused where it is typed.
 void TWRadniNalozi::eTipExitChanged() {
     PrikazKopije = true;
     const StavkaZaPrilagodbu s = StavkaIzUnosa();
@@ -792,20 +704,24 @@ void TWRadniNalozi::eTipExitChanged() {
     if (s.RN == 0 || s.Stavka == 0 || s.Tip == 0 || s.Sirina <= 0 || s.Visina <= 0) return;
     OdbijNeizvedivo(s);
     FaktoriPrilagodbe f;
-    if (PrilagodiStavku(windows::SharedModel(), s, &f) > 0) OznaciPromjenu();
+    windows::ModelProzora& m = windows::SharedModel();
+    const bool ima = PrilagodiUModel(m, s, &f);
     FaktorSirine = f.FaktorSirine;
     FaktorVisine = f.FaktorVisine;
-    Nacrtaj();
+    NacrtajModel(m, ima);
 }
 
 void TWRadniNalozi::Nacrtaj() {
     windows::ModelProzora& m = windows::SharedModel();
     m.OslobodiMemoriju();
-    QImage slika(200, 200, QImage::Format_RGB32);
-    slika.fill(Qt::white);
     const windows::KopijaStavke k{TrenutniNalog(), TrenutnaStavka()};
     KodKopije = k.RN != 0 && k.RNS != 0 ? windows::KodKopije(k) : 0;
-    const bool ima = KodKopije != 0 && windows::PrenesiKopiju(m, k, {});
+    NacrtajModel(m, KodKopije != 0 && windows::PrenesiKopiju(m, k, {}));
+}
+
+void TWRadniNalozi::NacrtajModel(windows::ModelProzora& m, bool ima) {
+    QImage slika(200, 200, QImage::Format_RGB32);
+    slika.fill(Qt::white);
     if (ima) {
         m.MaxRight = m.Sirina;
         m.MaxBottom = m.Visina;
@@ -835,10 +751,18 @@ void TWRadniNalozi::NacrtajRoletnu(const windows::ModelProzora& m) {
 
 void TWRadniNalozi::SpremiProzor(windows::TEditWindow& designer) {
     PrikazKopije = false;
-    if (windows::SpremiKopiju(designer.D.Model, {TrenutniNalog(), TrenutnaStavka()},
-                              static_cast<std::int32_t>(Broj(*tRadniNal, "Sistem")),
-                              static_cast<std::int32_t>(Broj(*tRadniNal, "Boja"))) > 0)
-        OznaciPromjenu();
+    const StavkaZaPrilagodbu s = StavkaIzUnosa();
+    const int sirina = designer.D.Model.Sirina, visina = designer.D.Model.Visina;
+    // The lists go out of date first: a save cut short leaves them so.
+    OznaciNeoptimiziran(s.RN);
+    if (windows::SpremiKopiju(designer.D.Model, {s.RN, s.Stavka}, s.Sistem, s.Boja, s.Tip) > 0 &&
+        (sirina != s.Sirina || visina != s.Visina) && app::StartEdit(tStavkeRN)) {
+        // The item takes the size its window was drawn to in the designer.
+        tStavkeRN->FieldByName("Sirina").SetAsInteger(sirina);
+        tStavkeRN->FieldByName("Visina").SetAsInteger(visina);
+        app::PostOrCancel(tStavkeRN);
+    }
+    PratiOptimizaciju();
     PrikazKopije = true;
     Nacrtaj();
 }
@@ -847,6 +771,13 @@ void TWRadniNalozi::cPromjenaClick() {
     if (!cPromjena->Checked()) return;
     cPromjena->SetChecked(false);
     if (base::Trim(eTip->Text()).empty()) return;
+    // The copy the designer opens is the stored item's.
+    try {
+        app::PostRecordAutoSave(tStavkeRN);
+    } catch (const std::exception& e) {
+        app::TellRefusal(e);
+        return;
+    }
     const windows::KopijaStavke k{TrenutniNalog(), TrenutnaStavka()};
     const auto sistem = static_cast<std::int32_t>(Broj(*tRadniNal, "Sistem"));
     const auto boja = static_cast<std::int32_t>(Broj(*tRadniNal, "Boja"));
@@ -914,6 +845,15 @@ template <class F> auto TWRadniNalozi::SNapretkom(const char* naslov, F&& rad) {
 }
 
 void TWRadniNalozi::bPregledClick() {
+    if (Book->PageIndex() == 1) {
+        // The lists are looked at with the items as stored; the items page is left when the lists are.
+        try {
+            app::PostRecordAutoSave(tStavkeRN);
+        } catch (const std::exception& e) {
+            app::TellRefusal(e);
+            return;
+        }
+    }
     if (!SpremiZaglavlje()) return;
     tRNOptima->Refresh();
     tRNOptSt->Refresh();

@@ -17,13 +17,14 @@
 #include "kit/MyTable.h"
 #include "kit/PercentEdits.h"
 #include "orders/cutting/PostavkeStakla.h"
+#include "orders/optima/PrilagodbaStavke.h"
 #include "orders/optima/RadniNalog.h"
-#include "orders/workorder/PrilagodbaStavke.h"
 #include "orders/workorder/ShownCodes.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,33 +126,45 @@ public:
     // The phase texts the last cutting run showed, in order (each once).
     std::vector<std::string> FazeZadnjegRada;
 
+    // The program ends: the items page is left as by its close (no question when it must end).
+    bool StoreBeforeProgramEnds(bool mustEnd) override;
+
 private:
     void FormShow();
     void FormKeyDown(std::uint16_t& key, fw::Shift shift);
     void tRadniNalNewRecord();
-    void tRadniNalBeforeDelete();
     void tStavkeRNNewRecord();
-    void tStavkeRNBeforeDelete();
     void eBojaExitChanged();
     void eDimenzijaExitChanged(kit::TDBVar* druga);
     void PratiOptimizaciju();
-    // The current order's lists are out of date (told to the order's header).
-    void OznaciPromjenu();
-    // Whether the item being posted changes what its pieces are cut from.
-    bool StavkaMijenjaListe() const;
     void tRadniNalBeforePost();
     void PonudiSlobodanBroj();
     // Refuses (told) a printout of an order's lists that are not cut from its items and registers as they
     // are.
     bool OdbijIspisListe(std::int32_t rn);
-    bool stavkaMijenjaListe_ = false;
+    // --- the items page's leave (ItemsPageLeave.cpp): the item being typed taken, the items appended in this
+    // visit and never filled asked about, the rest numbered 1..n. False: the page stays (told).
+    bool ZavrsiStavke(bool pitaj);
+    bool NovaStavkaBezTipa(bool pitaj);
+    bool ObrisiNedovrsenu(bool pitaj);
+    bool PrenumerirajStavke(bool pitaj, bool& odbijeno);
+    bool OdbaciNetaknutiNalog();
+    // The current item has a type, a quantity, a width and a height.
+    bool Popunjena() const;
+    bool NalogPostoji(std::int32_t rn) const;
+    // The items page is open (also while its lists page is shown from it): leaving it does its work.
+    bool stavkeOtvorene_ = false;
+    // The numbers of the items this visit of the items page appended.
+    std::set<std::int16_t> dodaneStavke_;
+    bool upisujeNovu_ = false;
     // The current item as typed, for fitting its type.
     StavkaZaPrilagodbu StavkaIzUnosa() const;
     void OdbijNeizvedivo(const StavkaZaPrilagodbu& s);
+    // Draws the model (or an empty box) in the preview.
+    void NacrtajModel(windows::ModelProzora& m, bool ima);
     // The preview box without a window.
     void IsprazniPrikaz();
     void NacrtajRoletnu(const windows::ModelProzora& m);
-    bool brisemNalog_ = false;
     std::int32_t TrenutniNalog() const;
     std::int16_t TrenutnaStavka() const;
     std::int32_t NajveciBroj() const;

@@ -25,6 +25,8 @@ TEST(FolderLocks, AFolderWhoseLocksStayOnOneMachineIsRefusedWithTheOptionToChang
         std::string Line;
         bool LocksListed;
         std::vector<std::string> Told; // empty: taken
+        bool OpensApart = true;
+        bool OneMachine = false;
     };
     const std::vector<Case> cases = {
         {filesystems::Nfs, "nfs4 srv:/plom rw,vers=4.2,hard,local_lock=none", true, {}},
@@ -43,15 +45,23 @@ TEST(FolderLocks, AFolderWhoseLocksStayOnOneMachineIsRefusedWithTheOptionToChang
         {filesystems::Fuse,
          "fuse.sshfs ja@nas:/plom rw,user_id=0",
          true,
-         {"FUSE (fuse.sshfs)", "--enable-lock-forwarding"}},
+         {"FUSE (fuse.sshfs)", "NFS 4 ili SMB 3"}},
         {filesystems::Fuse, "fuse /srv/plom rw,user_id=0,allow_other", false, {}},
         {0xEF53, "ext4 /dev/vdb rw,relatime", true, {}},
+        // Locks one process holds for all (bindfs forwarding them): not even one machine's opens are apart.
+        {filesystems::Fuse, "fuse /srv/plom rw", false, {"ne razdvajaju dva otvaranja"}, false},
+        {filesystems::Fuse, "fuse /srv/plom rw", false, {"ne razdvajaju dva otvaranja"}, false, true},
+        // A folder used from this machine only takes locks that stay on it.
+        {filesystems::Fuse, "fuse.sshfs ja@nas:/plom rw,user_id=0", true, {}, true, true},
+        {filesystems::Nfs, "nfs srv:/plom rw,vers=3,nolock", true, {}, true, true},
+        {filesystems::Smb2, "cifs //nas/plom rw,nobrl", true, {}, true, true},
     };
     for (const Case& c : cases) {
         mount.Magic = c.Magic;
         mount.Line = c.Line;
         mount.LocksListed = c.LocksListed;
-        const std::string told = FolderLocksRefusal(folder);
+        mount.OpensApart = c.OpensApart;
+        const std::string told = FolderLocksRefusal(folder, c.OneMachine);
         if (c.Told.empty()) {
             EXPECT_EQ(told, "") << c.Line;
             continue;

@@ -8,6 +8,7 @@
 #include "kit/RecordMade.h"
 #include "registers/Atomi.h"
 #include "registers/Openers.h"
+#include "registers/PlainRegisters.h"
 #include "tests/registers/RegisterFixture.h"
 
 #include <algorithm>
@@ -617,6 +618,68 @@ TEST_F(ArtikliTest, NothingTypedBeforeTheCodeGoesIntoARecordThatDoesNotExist) {
     Press(*f, Qt::Key_Return);
     EXPECT_TRUE(dialogs.Texts().empty());
     EXPECT_EQ(Names(), Strings{"1|2|Fenster"});
+}
+
+} // namespace
+} // namespace regtest
+
+namespace regtest {
+namespace {
+
+// A group belongs to its supplier: a new code repeats the group last chosen only for the same supplier,
+// never one another supplier's form would show empty.
+TEST_F(ArtikliTest, ANewCodeRepeatsOnlyItsOwnSuppliersGroup) {
+    Add("Global", "GRUPE.DB", {"Partner", "Sifra", "Naziv"}, {{"2", "PROF", "Profili"}});
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    f->cGrupa->SetFocus();
+    Type(*f, "prof");
+    Press(*f, Qt::Key_Return);
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    NewCode(*f, "A200", "WEKA");
+    Press(*f, Qt::Key_Escape);
+    registers::PrikaziArtikle(caller.get(), 1, 1);
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    NewCode(*f, "N-1", "LUMENO");
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    EXPECT_EQ(Rows("Global", "SIF_ROBE.DB", {"Partner", "Sifra", "Grupa"}),
+              (Strings{"1|N-1|", "2|A100|1", "2|A200|1"}));
+}
+
+} // namespace
+} // namespace regtest
+
+namespace regtest {
+namespace {
+
+// A code of blanks only is no code: nothing is offered for creation and nothing is stored, in the
+// article's lookups as in a register's own key.
+TEST_F(ArtikliTest, ACodeOfBlanksIsEmpty) {
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    dialogs.Calls.clear();
+    for (kit::TDBLookupField* c : {f->cVrsta, f->cAmortizacija}) {
+        c->SetFocus();
+        Type(*f, " ");
+        Press(*f, Qt::Key_Return);
+    }
+    EXPECT_TRUE(Asked().empty()) << ::testing::PrintToString(Asked());
+    Press(*f, Qt::Key_Escape);
+    EXPECT_EQ(Rows("Global", "VRSTE.DB", {"Sifra"}), Strings{});
+    EXPECT_EQ(Rows("Global", "GR_AMORT.DB", {"Sifra"}), Strings{});
+    registers::PrikaziJedinice(caller.get());
+    auto* units = Track(registers::PlainForms.SifarnikJedinica);
+    ASSERT_NE(units, nullptr);
+    auto* key = dynamic_cast<fw::Control*>(units->FindComponent("eSifra"));
+    ASSERT_NE(key, nullptr);
+    key->SetFocus();
+    Type(*units, "  ");
+    Press(*units, Qt::Key_Return);
+    EXPECT_TRUE(Asked().empty()) << ::testing::PrintToString(Asked());
+    EXPECT_EQ(Rows("Global", "JEDINICE.DB", {"Sifra"}), Strings{"KOM"});
 }
 
 } // namespace

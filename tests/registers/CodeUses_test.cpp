@@ -47,7 +47,7 @@ TEST(CodeUses, NameTablesAndFieldsThatTheProgramDefines) {
         EXPECT_TRUE(keySizes.emplace(l.Link, Split(l.Key).size()).second) << l.Link << " twice";
         const app::TableDefinition* d = Definition(l.Database, l.Table);
         ASSERT_NE(d, nullptr) << l.Table;
-        for (const std::string& f : Split(std::string(l.Key) + ";" + l.Scope))
+        for (const std::string& f : Split(std::string(l.Key) + ";" + l.Scope + ";" + l.Also))
             EXPECT_TRUE(HasField(*d, f)) << l.Table << "." << f;
     }
     std::set<std::string> used;

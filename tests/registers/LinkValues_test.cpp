@@ -188,6 +188,8 @@ TEST_P(LinkValueSweep, AHeldValueIsNeverChangedOrDeletedUnderItsUsers) {
     std::vector<std::string> fields;
     for (const std::string& f : app::LinkFields(Link().Key))
         if (!AutoIncrement(Link(), f) && std::string(Link().Table) != "KONTA.DB") fields.push_back(f);
+    for (const std::string& f : app::LinkFields(Link().Also))
+        fields.push_back(f);
     if (Link().Rows == app::LinkRows::Own) fields.push_back("Partner");
     if (Link().Rows == app::LinkRows::Maker) fields.push_back("Proizvodi");
     for (const std::string& f : fields) {

@@ -25,7 +25,20 @@ int PretendedMount::Open(const char* path, int flags, mode_t mode) {
                      fs::weakly_canonical(folder_).string() + " rw,relatime - " + Line + "\n");
     if (p == "/proc/locks")
         return Serve(LocksListed ? LocksOfFolder() : "1: POSIX  ADVISORY  READ 9 fe:00:12 1 1\n");
-    return FileSystem::Open(path, flags, mode);
+    const int fd = FileSystem::Open(path, flags, mode);
+    std::error_code ec;
+    if (fd >= 0 && fs::equivalent(fs::path(path).parent_path(), folder_, ec)) inFolder_.insert(fd);
+    return fd;
+}
+
+int PretendedMount::Close(int fd) {
+    inFolder_.erase(fd);
+    return FileSystem::Close(fd);
+}
+
+int PretendedMount::Lock(int fd, int command, struct flock* lock) {
+    if (!OpensApart && inFolder_.count(fd) > 0 && lock->l_type != F_UNLCK) return 0;
+    return FileSystem::Lock(fd, command, lock);
 }
 
 int PretendedMount::Serve(const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace testsupport {
@@ -19,15 +20,20 @@ public:
     std::uint64_t Magic = 0;
     std::string Line; // "type source options", as the mount table ends a mount's line
     bool LocksListed = false;
+    // False: every lock on a file of the folder is granted, whoever holds it (one process holds them all).
+    bool OpensApart = true;
 
     int StatFileSystem(const char* path, struct statfs* out) override;
     int Open(const char* path, int flags, mode_t mode) override;
+    int Close(int fd) override;
+    int Lock(int fd, int command, struct flock* lock) override;
 
 private:
     int Serve(const std::string& text);
     std::string LocksOfFolder() const;
 
     std::filesystem::path folder_, scratch_;
+    std::set<int> inFolder_;
 };
 
 } // namespace testsupport

@@ -9,6 +9,12 @@ namespace windows {
 StoredTable::StoredTable(const std::filesystem::path& folder, const std::string& name) : name_(name) {
     if (!engine::TableExists(folder, name)) app::CheckTablesOf(name, "Lokal", false);
     table_ = engine::Table::Open(folder, name, engine::OpenMode::Shared);
+    // A table whose making was cut short before its key: checked (indexed as defined) and opened again.
+    if (table_->KeyFieldCount() == 0) {
+        table_.reset();
+        app::CheckTablesOf(name, "Lokal", true);
+        table_ = engine::Table::Open(folder, name, engine::OpenMode::Shared);
+    }
     cursor_ = table_->OpenCursor();
     const auto& defs = table_->Fields();
     for (std::size_t i = 0; i < defs.size(); ++i)

@@ -5,6 +5,7 @@
 #include "windows/storage/StoredTable.h"
 #include "windows/storage/SwapNote.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +30,7 @@ constexpr const char* KodDvaTipa =
 constexpr const char* NeMoguUcitati = "Greška: ne mogu učitati tip prozora !!!";
 constexpr const char* NeMoguObrisati = "Greška: ne mogu obrisati tip prozora !!!";
 constexpr const char* NijeDovrseno = "Greška: započeto spremanje tipa prozora nije dovršeno !!!";
+constexpr const char* TipoviKopija = "NWINTIP.DB";
 
 // One of the two table sets, with the messages of its row failures.
 struct Skup {
@@ -76,6 +78,14 @@ struct Tablice {
           preckeOkvira(Mapa(), s.PreckeOkvira), precke(Mapa(), s.Precke) {}
     const Skup& skup;
     StoredTable zaglavlje, okviri, preckeOkvira, precke;
+    // The copies' record of the type each was made from, opened when first needed.
+    StoredTable& Tipovi() {
+        if (!tipovi) tipovi = std::make_unique<StoredTable>(Mapa(), TipoviKopija);
+        return *tipovi;
+    }
+
+private:
+    std::unique_ptr<StoredTable> tipovi;
 };
 
 // The leading key fields of a type's detail rows: "WTip", after "RN" and "RNS" in the copies.
@@ -357,6 +367,7 @@ bool ZakljucajZaglavlje(Tablice& t) {
 
 void ObrisiKopijuKoda(Tablice& t, const KopijaStavke& k, std::int64_t code) {
     ObrisiElemente(t, {{k.RN, k.RNS}, code});
+    t.Tipovi().DeleteRows({Value::Int(k.RN), Value::Int(k.RNS), Value::Int(code)});
     engine::Cursor& c = t.zaglavlje.Cursor();
     c.SetIndex(-1);
     if (c.FindKey({Value::Int(code)})) c.Delete();
@@ -705,7 +716,7 @@ bool TipImaElemente(std::int32_t code) {
 // ------------------------------------------------------------------------------------------ the copies
 
 std::int32_t SpremiKopiju(ModelProzora& model, const KopijaStavke& stavka, std::int32_t sistem,
-                          std::int32_t boja) {
+                          std::int32_t boja, std::int32_t tip) {
     const fs::path file = BiljeskaKopije(stavka);
     const char* faza = NeMoguSpremitiVrijednosti;
     std::unique_ptr<Tablice> t;
@@ -735,6 +746,15 @@ std::int32_t SpremiKopiju(ModelProzora& model, const KopijaStavke& stavka, std::
 
         PisiElemente(*t, redovi, {{stavka.RN, stavka.RNS}, novi}, faza);
         faza = NeMoguSacuvatiPodatke;
+        if (tip != 0) {
+            StoredTable& tipovi = t->Tipovi();
+            engine::Row zapis = tipovi.EmptyRow();
+            tipovi.Set(zapis, "RN", stavka.RN);
+            tipovi.Set(zapis, "RNS", stavka.RNS);
+            tipovi.Set(zapis, "Code", novi);
+            tipovi.Set(zapis, "Tip", tip);
+            tipovi.Cursor().Insert(zapis);
+        }
         b = BiljeskaKopijeFaza(stavka, 2);
         b["Ostaje"] = std::to_string(novi);
         biljeska = true;
@@ -850,6 +870,7 @@ bool PrenumerirajKopiju(const KopijaStavke& stavka, std::int32_t noviRNS) {
         t.preckeOkvira.MoveRows(stari, "RNS", noviRNS);
         t.okviri.MoveRows(stari, "RNS", noviRNS);
         t.precke.MoveRows(stari, "RNS", noviRNS);
+        t.Tipovi().MoveRows(stari, "RNS", noviRNS);
         engine::Cursor& c = t.zaglavlje.Cursor();
         for (const std::int64_t code : KodoviKopija(t.zaglavlje, stavka)) {
             c.SetIndex(-1);
@@ -861,6 +882,82 @@ bool PrenumerirajKopiju(const KopijaStavke& stavka, std::int32_t noviRNS) {
         return true;
     } catch (const std::exception& e) {
         Javi(NeMoguSpremitiVrijednosti, e);
+        return false;
+    }
+}
+
+namespace {
+
+// The copies' headers and their types under one key prefix: an order (RN) or an item (RN, RNS).
+std::map<std::int32_t, StanjeKopije> StanjaKopija(const engine::Key& kljuc) {
+    std::map<std::int32_t, StanjeKopije> out;
+    StoredTable z(Mapa(), Kopije.Zaglavlje);
+    engine::Cursor& c = z.Cursor();
+    const int i = c.FindIndexByName("_RnRnsCode");
+    c.SetIndex(i >= 0 ? i : -1);
+    if (i >= 0) c.SetRange(kljuc, kljuc);
+    const auto pripada = [&](const engine::Row& row) {
+        return z.Int(row, "RN") == kljuc[0].AsInt() &&
+               (kljuc.size() < 2 || z.Int(row, "RNS") == kljuc[1].AsInt());
+    };
+    for (c.First(); c.OnRow(); c.Next()) {
+        const engine::Row& row = c.Read();
+        if (!pripada(row)) continue;
+        StanjeKopije& k = out[static_cast<std::int32_t>(z.Int(row, "RNS"))];
+        if (k.Kopija++ > 0) continue; // the first Code is the one loaded
+        k.Code = static_cast<std::int32_t>(z.Int(row, "Code"));
+        k.Sirina = z.Short(row, "MaxRight");
+        k.Visina = z.Short(row, "MaxBottom");
+        k.Sistem = static_cast<std::int32_t>(z.Int(row, "Sistem"));
+        k.Boja = static_cast<std::int32_t>(z.Int(row, "Boja"));
+    }
+    StoredTable tipovi(Mapa(), TipoviKopija);
+    for (const engine::Row& row : tipovi.Rows(kljuc)) {
+        const auto it = out.find(static_cast<std::int32_t>(tipovi.Int(row, "RNS")));
+        if (it != out.end() && it->second.Code == tipovi.Int(row, "Code"))
+            it->second.Tip = static_cast<std::int32_t>(tipovi.Int(row, "Tip"));
+    }
+    return out;
+}
+
+} // namespace
+
+std::map<std::int32_t, StanjeKopije> KopijeNaloga(std::int32_t rn) {
+    return StanjaKopija({Value::Int(rn)});
+}
+
+std::optional<StanjeKopije> StanjeKopijeStavke(const KopijaStavke& stavka) {
+    const auto kopije = StanjaKopija({Value::Int(stavka.RN), Value::Int(stavka.RNS)});
+    if (kopije.empty()) return std::nullopt;
+    return kopije.begin()->second;
+}
+
+bool ObrisiKopijeNaloga(std::int32_t rn) {
+    try {
+        Tablice t(Kopije);
+        t.zaglavlje.Table().LockTable();
+        const engine::Key k{Value::Int(rn)};
+        // The rows first: a header left without rows is a copy of nothing, found and taken again.
+        t.preckeOkvira.DeleteRows(k);
+        t.okviri.DeleteRows(k);
+        t.precke.DeleteRows(k);
+        t.Tipovi().DeleteRows(k);
+        std::vector<std::int64_t> kodovi;
+        for (const auto& [rns, kopija] : KopijeNaloga(rn))
+            for (const std::int64_t code : KodoviKopija(t.zaglavlje, {rn, rns}))
+                kodovi.push_back(code);
+        std::sort(kodovi.begin(), kodovi.end());
+        // Codes one after another go in one write.
+        for (std::size_t from = 0; from < kodovi.size();) {
+            std::size_t to = from;
+            while (to + 1 < kodovi.size() && kodovi[to + 1] == kodovi[to] + 1)
+                ++to;
+            t.zaglavlje.Table().DeleteRows({Value::Int(kodovi[from])}, {Value::Int(kodovi[to])});
+            from = to + 1;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Javi(NeMoguObrisati, e);
         return false;
     }
 }

@@ -12,7 +12,9 @@
 #include "windows/storage/TypeRows.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace windows {
@@ -61,10 +63,11 @@ struct KopijaStavke {
 };
 
 // Replaces the item's copy with the model: a new NWINGL row (new Code) with the order's system and colour
-// and the model's working size, and its rows. Returns the new Code (the model is then empty), or 0 when
-// nothing was saved (told; the old copy and the model stay).
+// and the model's working size, and its rows, with the catalogue type it was made from (`tip`, 0: none
+// recorded). Returns the new Code (the model is then empty), or 0 when nothing was saved (told; the old copy
+// and the model stay).
 std::int32_t SpremiKopiju(ModelProzora& model, const KopijaStavke& stavka, std::int32_t sistem,
-                          std::int32_t boja);
+                          std::int32_t boja, std::int32_t tip = 0);
 // Loads the item's copy into the model (emptied first), not scaled. False when the item has no copy or it
 // cannot be read (told).
 bool PrenesiKopiju(ModelProzora& model, const KopijaStavke& stavka, const ZadaneVrijednosti& zadano);
@@ -88,6 +91,21 @@ bool ObrisiKopiju(const KopijaStavke& stavka);
 // Gives the item's copy (header and rows) the item number noviRNS, after taking away whatever copy was
 // left under that number. False (told) when it cannot; the copy is then where it was or already moved.
 bool PrenumerirajKopiju(const KopijaStavke& stavka, std::int32_t noviRNS);
+// What an item's copy was made for, as stored: its size, the order's system and colour it was made in and
+// the catalogue type (0 when the copy records none).
+struct StanjeKopije {
+    std::int32_t Code = 0; // the copy loaded (the first of the item's, when a save left two)
+    int Kopija = 0;        // how many copies the item has
+    std::int16_t Sirina = 0, Visina = 0;
+    std::int32_t Sistem = 0, Boja = 0, Tip = 0;
+};
+// Every item's copy of the order, by item number, read in one pass.
+std::map<std::int32_t, StanjeKopije> KopijeNaloga(std::int32_t rn);
+// One item's copy; nothing when it has none.
+std::optional<StanjeKopije> StanjeKopijeStavke(const KopijaStavke& stavka);
+// Deletes every copy of the order (an order deleted with its items). False (told) when it cannot.
+bool ObrisiKopijeNaloga(std::int32_t rn);
+
 // The Code of the item's copy, or 0 when it has none.
 std::int32_t KodKopije(const KopijaStavke& stavka);
 

@@ -94,8 +94,10 @@ PLOM_CHILD_ROLE(HoldsTheRowForAWhile) {
     if (!reg.FindKey({engine::Value::Text("WINGL.DB")})) return 1;
     reg.Edit();
     s.Signal("holding");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Held until the other station has found it held.
+    if (!s.WaitFor("let go")) return 1;
     reg.Cancel();
+    s.Signal("let");
     return 0;
 }
 
@@ -156,7 +158,15 @@ TEST_F(StationTest, ARegisterRowHeldByAnotherStationIsWaitedFor) {
     TMyTableX second;
     second.SetDatabaseName("LOKAL2");
     second.SetTableName("WINGL.DB");
-    RegisterTableOpen(second); // waits until the other station lets the row go
+    // Found held, the row is waited for: the other station lets it go then.
+    int held = 0;
+    OpenDbRegister.WhileRowHeld = [&] {
+        if (held++ > 0) return;
+        Signal("let go");
+        EXPECT_TRUE(WaitFor("let"));
+    };
+    RegisterTableOpen(second);
+    EXPECT_GE(held, 1) << "the row was found held";
     EXPECT_EQ(Row("lokal", "WINGL.DB").first, 2);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(Wait(*other), 0);

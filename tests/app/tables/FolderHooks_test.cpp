@@ -168,7 +168,7 @@ TEST(FolderHooks, InstalledTableSetsAnswerForTheirFolderAndKeepTheLabel) {
     HooksOf(Folder::Lokal).TableCount = 99;
     InstallTableSets();
     EXPECT_EQ(HooksOf(Folder::Global).TableCount, 49);
-    EXPECT_EQ(HooksOf(Folder::Lokal).TableCount, 21);
+    EXPECT_EQ(HooksOf(Folder::Lokal).TableCount, 22);
     EXPECT_EQ(HooksOf(Folder::Link).TableCount, 1);
     EXPECT_EQ(HooksOf(Folder::Lokal).ProgressLabel, &label);
     EXPECT_EQ(HooksOf(Folder::Global).TableNameByIndex(2), "GRUPE.DB");

@@ -98,7 +98,7 @@ TEST_F(TableCheckTest, CreatesEveryTableOfAnEmptyFolderAsDefined) {
             EXPECT_EQ(ScanIndexFiles(own.Path(), t.FileName, false).Found, t.IndexFileCount);
         }
     }
-    EXPECT_EQ(fake.Creates, 49 + 21 + 1);
+    EXPECT_EQ(fake.Creates, 49 + 22 + 1);
 }
 
 TEST_F(TableCheckTest, ASecondThoroughCheckOfStampedTablesChangesNothing) {

@@ -280,7 +280,7 @@ TEST(TableCatalogue, OpenRegisterIsTheSameInEveryFolder) {
 }
 
 TEST(TableCatalogue, AccountBalancesOfTheFourLevelsAreLokalTables) {
-    ASSERT_EQ(LokalTables().size(), 21u);
+    ASSERT_EQ(LokalTables().size(), 22u);
     for (int level = 1; level <= 4; ++level) {
         const auto& t = LokalTables()[std::size_t(16 + level)];
         SCOPED_TRACE(t.FileName);

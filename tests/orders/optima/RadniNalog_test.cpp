@@ -1,3 +1,4 @@
+#include "orders/optima/OtisakRada.h"
 #include "orders/optima/RadniNalog.h"
 
 #include "tests/orders/optima/NalogFixture.h"
@@ -57,7 +58,9 @@ TEST_F(RadniNalog, ThreeItemsGiveTheirCuttingAndGlassLists) {
               IshodRada::Gotovo);
     EXPECT_THAT(shown, IsEmpty());
     EXPECT_THAT(faze, ElementsAre("Prebacivanje...", "Optimizacija...",
-                                  "Brisanje stare optimizirane liste profila..."));
+                                  "Brisanje stare optimizirane liste profila...",
+                                  "Upis optimizirane liste profila...", "Upis liste stakla...",
+                                  "Provjera stavki naloga..."));
     EXPECT_TRUE(Optimizacija());
     EXPECT_THAT(Redovi("RNOPTIMA.DB", PoljaOptime), ElementsAreArray(ordertables::ThreeItemCuttingList()));
     EXPECT_THAT(Redovi("RNOPTST.DB", PoljaStakla), ElementsAreArray(ordertables::ThreeItemGlassList()));
@@ -130,6 +133,51 @@ TEST_F(RadniNalog, PiecesThatFitNoBarAreListedInOneMessage) {
 
 // An item changed on another station while the run cuts: the run read the old item, so its lists are not
 // the order's and it does not call the order optimised.
+// The run's last phase, the lists written and the order read again, tells how far it is and takes a stop at
+// every step: the old lists, their stamp and the flag are then as they were.
+TEST_F(RadniNalog, TheWritingOfTheListsShowsItsStepsAndAStopThereLeavesTheOldLists) {
+    TriStavke();
+    ASSERT_EQ(OptimizacijaI(nalogtest::RN), IshodRada::Gotovo);
+    // Item 1 wider since: the next run would write other lists.
+    ordertables::ChangeRow(root, "Lokal", "STAVKERN.DB", {Value::Int(nalogtest::RN), Value::Int(1)},
+                           {{"Sirina", Value::Int(1100)}});
+    ordertables::PlainWindow(m, 1100, 800);
+    ASSERT_GT(windows::SpremiKopiju(m, {nalogtest::RN, 1}, nalogtest::Sistem, nalogtest::Boja), 0);
+    const auto stanje = [&] {
+        return std::tuple{Redovi("RNOPTIMA.DB", PoljaOptime), Redovi("RNOPTST.DB", PoljaStakla),
+                          Optimizacija(), OtisakVrijedi(nalogtest::RN)};
+    };
+    const auto prije = stanje();
+    const std::string provjera = "Provjera stavki naloga...";
+    for (const std::string& stani :
+         std::vector<std::string>{"Upis optimizirane liste profila...", "Upis liste stakla...", provjera}) {
+        SCOPED_TRACE(stani);
+        EXPECT_EQ(
+            OptimizacijaI(nalogtest::RN, [&](const std::string& f, int i,
+                                             int n) { return f == stani && (f != provjera || i == n - 1); }),
+            IshodRada::Prekinuto);
+        EXPECT_EQ(stanje(), prije);
+    }
+    EXPECT_THAT(shown, IsEmpty());
+
+    // A whole run tells every step: both lists, then every item read again.
+    std::vector<std::string> koraci;
+    bool zadnja = false;
+    ASSERT_EQ(OptimizacijaI(nalogtest::RN,
+                            [&](const std::string& f, int i, int n) {
+                                zadnja = zadnja || f.starts_with("Brisanje");
+                                if (zadnja)
+                                    koraci.push_back(f + " " + std::to_string(i) + "/" + std::to_string(n));
+                                return false;
+                            }),
+              IshodRada::Gotovo);
+    EXPECT_THAT(koraci, ElementsAre("Brisanje stare optimizirane liste profila... 0/1",
+                                    "Upis optimizirane liste profila... 0/2", "Upis liste stakla... 1/2",
+                                    "Provjera stavki naloga... 0/3", "Provjera stavki naloga... 1/3",
+                                    "Provjera stavki naloga... 2/3"));
+    EXPECT_NE(stanje(), prije);
+}
+
 TEST_F(RadniNalog, AnItemSavedDuringTheRunLeavesTheOrderNotOptimised) {
     TriStavke();
     ASSERT_EQ(OptimizacijaI(nalogtest::RN), IshodRada::Gotovo);

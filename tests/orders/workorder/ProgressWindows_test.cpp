@@ -46,32 +46,32 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> KeyOf(Road r) {
     return {Qt::Key_Escape, Qt::NoModifier};
 }
 
-// The program's modal form that starts the run with a key (F9) and has its own default and cancel buttons
-// and a field: a key meant for the progress window that reached it would show there.
+// The program's modal form that starts the run with its button "&Ispis" (Alt+I) and has its own default and
+// cancel buttons and a field: a key meant for the progress window that reached it would show there.
 class FormBehind : public fw::Form {
 public:
     explicit FormBehind(fw::Component* owner) : fw::Form(owner) {
         SetName("FormBehind");
         SetCaption("Radni nalog");
-        KeyPreview = true;
         polje = new fw::Edit(this, this);
         polje->SetBounds(8, 8, 160, 22);
-        uRedu = new fw::Button(this, this);
-        uRedu->SetCaption("&U redu");
+        auto gumb = [this](const char* natpis, int x) {
+            auto* b = new fw::Button(this, this);
+            b->SetCaption(natpis);
+            b->SetBounds(x, 40, 80, 25);
+            return b;
+        };
+        uRedu = gumb("&U redu", 8);
         uRedu->Default = true;
         uRedu->ModalResult = fw::mrOk;
-        uRedu->SetBounds(8, 40, 80, 25);
         uRedu->OnClick = [this](fw::Component&) { ++pritisnuto; };
-        odustani = new fw::Button(this, this);
-        odustani->SetCaption("&Odustani");
+        odustani = gumb("&Odustani", 96);
         odustani->Cancel = true;
         odustani->ModalResult = fw::mrCancel;
-        odustani->SetBounds(96, 40, 80, 25);
         odustani->OnClick = [this](fw::Component&) { ++pritisnuto; };
-        OnKeyDown = [this](fw::Component&, std::uint16_t& key, fw::Shift) {
-            if (key != fw::VK_F9 || !Run) return;
-            key = 0;
-            Run();
+        ispis = gumb("&Ispis", 184);
+        ispis->OnClick = [this](fw::Component&) {
+            if (Run) Run();
         };
         resize(400, 300);
         SetActiveControl(polje);
@@ -79,6 +79,7 @@ public:
     fw::Edit* polje;
     fw::Button* uRedu;
     fw::Button* odustani;
+    fw::Button* ispis;
     int pritisnuto = 0;
     std::function<void()> Run;
 };
@@ -223,7 +224,7 @@ protected:
         QTest::keyClick(activated ? window.windowHandle() : behind->windowHandle(), key, mods);
     }
 
-    // Keys pressed right after the one that started the run, while nothing has shown yet: they wait in the
+    // Keys pressed right after the one that starts the run, while nothing has shown yet: they wait in the
     // queue as the system's do, addressed to the form that had the keyboard.
     void PressAhead(Road road) {
         const auto [key, mods] = KeyOf(road);
@@ -241,16 +242,21 @@ protected:
         shown.clear();
         printer.Sheets.clear();
         hadKeyboard = true;
+        behind->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(behind.get()));
         bool stopped = false;
-        behind->Run = [&] { stopped = window.Run(); };
+        behind->Run = [&] {
+            if (moment == Moment::BeforeItShows) PressAhead(road);
+            stopped = window.Run();
+        };
         controls::LayoutProgress::Delay() =
             moment == Moment::BeforeItShows ? std::chrono::hours(1) : std::chrono::milliseconds(0);
         PressWhenShown when(window.IsIt, moment == Moment::BeforeItShows ? Moment::Later : moment,
                             [&](QWidget& w) {
                                 if (moment != Moment::BeforeItShows) Press(w, moment, road, activated);
                             });
-        if (moment == Moment::BeforeItShows) PressAhead(road);
-        QTest::keyClick(behind->windowHandle(), Qt::Key_F9);
+        // The run starts as the key that starts it is pressed, through the button's own shortcut.
+        QTest::keyClick(behind->windowHandle(), Qt::Key_I, Qt::AltModifier);
         behind->Run = nullptr;
 
         EXPECT_TRUE(stopped);

@@ -3,8 +3,8 @@
 // (one re-coloured), a dud item that disappears and renumbers the rest with their copies, both cutting runs,
 // and the lists they leave on disk.
 
+#include "orders/optima/PrilagodbaStavke.h"
 #include "orders/workorder/IspisiNaloga.h"
-#include "orders/workorder/PrilagodbaStavke.h"
 #include "orders/workorder/ProgresOptimizacije.h"
 #include "orders/workorder/WRadNal.h"
 
@@ -19,6 +19,7 @@
 #include "controls/PrintPreviewForm.h"
 #include "kit/MyTable.h"
 #include "kit/O_Plom.h"
+#include "kit/RequiredFields.h"
 #include "tests/app/data/ServicesFixture.h"
 #include "tests/fw/ui/FormTesting.h"
 #include "tests/orders/OrderTables.h"
@@ -281,8 +282,12 @@ TEST_F(WRadNal, AnOrderEnteredByKeysIsFittedRenumberedAndCut) {
     EXPECT_THAT(Redovi("NWINP.DB", "RN", {"RNS", "ArtiklPrecke", "L", "T", "R", "B"}),
                 ElementsAre("4 103 860 60 940 1140"));
 
-    // Leaving the items: the dud goes with its copy, the rest close up with theirs, the total is kept.
+    // Leaving the items: the dud this visit made is asked about and goes with its copy, the rest close up
+    // with theirs, the total is kept.
+    answers.push_back(true);
     Tipka(Qt::Key_Escape);
+    EXPECT_THAT(asked,
+                ElementsAre("Stavka 2 nema upisanu količinu, širinu ili visinu.\r\nŽelite li je obrisati?"));
     ASSERT_EQ(f->Book->PageIndex(), 0);
     EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka", "Tip"}), ElementsAre("1 501", "2 502", "3 503"));
     EXPECT_THAT(Redovi("NWINGL.DB", "RN", {"RNS", "MaxRight", "MaxBottom"}),
@@ -305,7 +310,9 @@ TEST_F(WRadNal, AnOrderEnteredByKeysIsFittedRenumberedAndCut) {
     ASSERT_THAT(shown, IsEmpty());
     EXPECT_EQ(Aktivna(), "Optimizacija");
     EXPECT_THAT(f->FazeZadnjegRada, ElementsAre("Prebacivanje...", "Optimizacija...",
-                                                "Brisanje stare optimizirane liste profila..."));
+                                                "Brisanje stare optimizirane liste profila...",
+                                                "Upis optimizirane liste profila...", "Upis liste stakla...",
+                                                "Provjera stavki naloga..."));
     EXPECT_TRUE(f->bIspisNaloga->Enabled());
     EXPECT_THAT(Redovi("RADNINAL.DB", "Code", {"Broj", "Sifra", "Kupac", "Sistem", "Boja"}),
                 ElementsAre("1 RN-1 9 3 4"));
@@ -595,6 +602,8 @@ TEST_F(WRadNal, TheItemNumberFindsOrMakesItsItemAndThePriceIsWrittenOnEnter) {
     }
     ASSERT_EQ(Aktivna(), "eStavka");
     Unesi("3");
+    // The new item is given its type: an item without one is not left for another by its number.
+    Unesi("FIKS");
     f->eStavka->SetFocus();
     Unesi("7");
     EXPECT_EQ(f->tStavkeRN->FieldByName("Stavka").AsInteger(), 7);
@@ -1005,12 +1014,66 @@ TEST_F(WRadNal, PromjenaTipaChangesTheItemsCopyAndNotTheCatalogueType) {
         [&] {
             Tipka(Qt::Key_Space);
             EXPECT_FALSE(f->cPromjena->Checked());
-            QTest::qWait(50);
+            QCoreApplication::processEvents();
         },
         [](windows::TEditWindow& d) { d.Close(); });
     EXPECT_EQ(ponovo, 0);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_THAT(shown, IsEmpty());
+}
+
+// A stray number typed into the item key and a click on another item's row: the key that makes its items
+// unasked on Enter asks first when it is left another way; "Ne" takes the number back (the click goes
+// nowhere), "Da" makes the item.
+TEST_F(WRadNal, AnItemNumberLeftByAClickOrTabIsMadeOnlyAfterTheQuestion) {
+    Sustav();
+    Tipovi();
+    ordertables::AddOrder(root, {});
+    Otvori();
+    Tipka(Qt::Key_Return, Qt::ControlModifier);
+    Tipka(Qt::Key_Insert);
+    Tipka(Qt::Key_Return);
+    ASSERT_EQ(Aktivna(), "eStavka");
+    Unesi("1");
+    Unesi("FIKS");
+    ASSERT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1"));
+    const auto strayNine = [&] {
+        f->eStavka->SetFocus();
+        f->eStavka->SelectAll();
+        fwtest::Type(fwtest::FocusTarget(*f), "9");
+    };
+    const QPoint firstRow = f->gStavkeRN->visualRect(f->gStavkeRN->model()->index(0, 0)).center();
+    strayNine();
+    kodovi.Answer(false);
+    QTest::mouseClick(f->gStavkeRN->viewport(), Qt::LeftButton, {}, firstRow);
+    EXPECT_THAT(kodovi.Asked(), ElementsAre("Novo 9"));
+    EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1"));
+    EXPECT_EQ(f->eStavka->Text(), "1") << "the stray number is taken back";
+    EXPECT_THAT(shown, IsEmpty()) << "nothing is missing from an item not made";
+    strayNine();
+    kodovi.Answer(false);
+    Tipka(Qt::Key_Tab);
+    EXPECT_THAT(kodovi.Asked(), ElementsAre("Novo 9", "Novo 9"));
+    EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1"));
+    // Asked for, the item is made. Without its type it is not left for another item's number.
+    strayNine();
+    kodovi.Answer(true);
+    Tipka(Qt::Key_Tab);
+    EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1", "9"));
+    f->eStavka->SetFocus();
+    f->eStavka->SelectAll();
+    Unesi("4");
+    EXPECT_THAT(shown, ElementsAre(kit::RequiredText("Tip prozora")));
+    EXPECT_EQ(Aktivna(), "eTip");
+    EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1", "9"));
+    Unesi("FIKS");
+    // Enter still makes an item without a question.
+    f->eStavka->SetFocus();
+    f->eStavka->SelectAll();
+    kodovi.Calls.clear();
+    Unesi("4");
+    EXPECT_THAT(kodovi.Calls, IsEmpty());
+    EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1", "4", "9"));
 }
 
 } // namespace

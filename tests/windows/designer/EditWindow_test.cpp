@@ -6,9 +6,12 @@
 #include "windows/model/ModelFaults.h"
 
 #include "app/shell/ScriptedDialogs.h"
+#include "controls/PrintPreviewForm.h"
+#include "fw/print/RecordingPrinter.h"
 #include "fw/ui/Guard.h"
 #include "tests/fw/ui/FormTesting.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <QApplication>
@@ -425,6 +428,39 @@ TEST_F(EditWindowTest, UpAndDownStepTheScaleWithinItsLimitsAndKeepTheFocus) {
 } // namespace
 
 namespace {
+
+// A scale typed beyond its limit and printed at once, by a click on "ISPIS..." or by Alt+P, prints at the
+// limit the field then shows: the typed value is clamped before it is used.
+TEST_F(EditWindowTest, AScaleTypedBeyondItsLimitPrintsAtTheLimitTheFieldShows) {
+    fw::RecordingPrinter pisac = fw::RecordingPrinter::A4(600);
+    fw::PrinterDevice* stari = fw::SetCurrentPrinter(&pisac);
+    auto pregled = fw::MakeForm<controls::TIspis>();
+    controls::Ispis = pregled.get();
+    pregled->Prn->ShowProgress = false;
+    for (bool mis : {true, false}) {
+        SCOPED_TRACE(mis ? "a click on ISPIS" : "Alt+P");
+        forma->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(forma.get()));
+        forma->eOmjer->SetFocus();
+        forma->eOmjer->SelectAll();
+        fwtest::Type(&forma->eOmjer->Widget(), "900");
+        // Alt+P as the system delivers it: the button's shortcut, which clicks without taking the focus.
+        if (mis)
+            QTest::mouseClick(forma->bISPIS, Qt::LeftButton);
+        else
+            QTest::keyClick(forma->windowHandle(), Qt::Key_P, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pregled->Prn->PageCount() == 1; }));
+        std::vector<std::string> tekstovi;
+        for (const fw::PageCommand& c : pregled->Prn->Pages(1).Commands())
+            if (c.Kind == fw::CommandKind::Text) tekstovi.push_back(c.Text);
+        EXPECT_NE(std::find(tekstovi.begin(), tekstovi.end(), "M  1:250"), tekstovi.end());
+        EXPECT_EQ(forma->eOmjer->Text(), "250");
+        pregled->Close();
+        pregled->Prn->Clear();
+    }
+    controls::Ispis = nullptr;
+    fw::SetCurrentPrinter(stari);
+}
 
 // The thickness of new elements is shown, never typed: a "0" typed at it goes nowhere and the focus moves.
 TEST_F(EditWindowTest, TheNewElementsThicknessIsDisplayOnly) {

@@ -1,7 +1,7 @@
 // Re-colouring a copy on the model alone: which article each element takes, and the re-fit around a
 // profile of another thickness.
 
-#include "orders/workorder/PromjenaArtikala.h"
+#include "orders/optima/PromjenaArtikala.h"
 
 #include <gtest/gtest.h>
 

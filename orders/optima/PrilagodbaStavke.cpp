@@ -1,4 +1,4 @@
-#include "orders/workorder/PrilagodbaStavke.h"
+#include "orders/optima/PrilagodbaStavke.h"
 
 #include "app/data/DataSetServices.h"
 #include "app/data/Dialogs.h"
@@ -7,8 +7,8 @@
 #include "base/Text.h"
 #include "orders/optima/ArtikliRobe.h"
 #include "orders/optima/PrenesiProzor2.h"
+#include "orders/optima/PromjenaArtikala.h"
 #include "orders/optima/RezanjeStavke.h"
-#include "orders/workorder/PromjenaArtikala.h"
 #include "windows/storage/StoredTable.h"
 #include "windows/storage/WindowTypeStore.h"
 
@@ -157,14 +157,13 @@ std::string ProvjeriMjere(const StavkaZaPrilagodbu& s) {
     }
 }
 
-std::int32_t PrilagodiStavku(windows::ModelProzora& model, const StavkaZaPrilagodbu& s,
-                             FaktoriPrilagodbe* faktori) {
+bool PrilagodiUModel(windows::ModelProzora& model, const StavkaZaPrilagodbu& s, FaktoriPrilagodbe* faktori) {
     model.OslobodiMemoriju();
     try {
         const std::optional<TipZaPrilagodbu> t = CitajTipZaPrilagodbu(s);
         if (!t) {
             app::ShowInfo("Tip prozora " + std::to_string(s.Tip) + " nije pronađen !!!");
-            return 0;
+            return false;
         }
         const Razmjer r = RazmjerZa(*t, s.Sirina, s.Visina);
         if (faktori) *faktori = {r.FaktorSirine, r.FaktorVisine};
@@ -172,20 +171,46 @@ std::int32_t PrilagodiStavku(windows::ModelProzora& model, const StavkaZaPrilago
         if (!Izvedivo(*t, s.Sirina, s.Visina) || !Prilagodi(model, *t, s.Sirina, s.Visina)) {
             model.OslobodiMemoriju();
             app::ShowInfo(Odbijenica(*t, s));
-            return 0;
+            return false;
         }
     } catch (const base::Overflow&) {
         model.OslobodiMemoriju();
         app::ShowInfo("Mjere stavke " + std::to_string(s.Stavka) + " su prevelike za tip prozora !!!");
-        return 0;
+        return false;
     } catch (const std::exception& e) {
         model.OslobodiMemoriju();
         app::ShowInfo(e.what());
-        return 0;
+        return false;
     }
-    const std::int32_t code = windows::SpremiKopiju(model, {s.RN, s.Stavka}, s.Sistem, s.Boja);
+    return true;
+}
+
+std::int32_t PrilagodiStavku(windows::ModelProzora& model, const StavkaZaPrilagodbu& s,
+                             FaktoriPrilagodbe* faktori) {
+    if (!PrilagodiUModel(model, s, faktori)) return 0;
+    const std::int32_t code = windows::SpremiKopiju(model, {s.RN, s.Stavka}, s.Sistem, s.Boja, s.Tip);
     model.OslobodiMemoriju();
     return code;
+}
+
+std::int32_t PrebojiKopiju(const StavkaZaPrilagodbu& s) {
+    windows::ModelProzora model;
+    try {
+        const std::optional<KonstanteSistema> konstante = CitajKonstanteSistema(s.Sistem);
+        const std::optional<BojaSistema> boja = CitajBojuSistema(s.Sistem, s.Boja);
+        if (!boja) return PrilagodiStavku(model, s);
+        const windows::ZadaneVrijednosti zadano{
+            s.Sistem, boja->Stok, static_cast<std::int16_t>(konstante ? konstante->Preklapanje : 0)};
+        if (!windows::PrenesiKopiju(model, {s.RN, s.Stavka}, zadano)) return PrilagodiStavku(model, s);
+        const auto& p = app::Settings.PostavkePrograma;
+        PromjenaArtikala(model, *boja, CitajArtikle(), {p.GrupaStoka, p.GrupaVrata, p.GrupaKliznogOkvira});
+    } catch (const base::Overflow&) {
+        return PrilagodiStavku(model, s);
+    } catch (const std::exception& e) {
+        app::ShowInfo(e.what());
+        return 0;
+    }
+    return windows::SpremiKopiju(model, {s.RN, s.Stavka}, s.Sistem, s.Boja, s.Tip);
 }
 
 } // namespace orders

@@ -1,4 +1,4 @@
-#include "orders/workorder/PromjenaArtikala.h"
+#include "orders/optima/PromjenaArtikala.h"
 
 #include "base/Int16.h"
 #include "windows/model/Mjerilo.h"

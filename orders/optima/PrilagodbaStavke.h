@@ -28,10 +28,20 @@ struct FaktoriPrilagodbe {
 // type takes at the item's other dimension.
 std::string ProvjeriMjere(const StavkaZaPrilagodbu& s);
 
+// Fits the type to the item in the model (emptied first), re-coloured to the order's colour, storing
+// nothing. False (told) when it cannot be fitted: the model is then empty.
+bool PrilagodiUModel(windows::ModelProzora& model, const StavkaZaPrilagodbu& s,
+                     FaktoriPrilagodbe* faktori = nullptr);
+
 // Fits the type to the item in the model (emptied first) and stores it as the item's copy, replacing the
 // old one. Returns the new copy's Code, or 0 when nothing was stored (told, also for a size the type
 // cannot take); the model is emptied.
 std::int32_t PrilagodiStavku(windows::ModelProzora& model, const StavkaZaPrilagodbu& s,
                              FaktoriPrilagodbe* faktori = nullptr);
+
+// The item's stored copy in the order's (new) colour: its articles give way to the colour's, and the changes
+// made to the copy in the designer stay. An item without a copy is fitted anew. Returns the new copy's Code,
+// or 0 when nothing was stored (told).
+std::int32_t PrebojiKopiju(const StavkaZaPrilagodbu& s);
 
 } // namespace orders

@@ -1,0 +1,428 @@
+#include "orders/optima/UskladjenjeNaloga.h"
+
+#include "app/data/DataSetServices.h"
+#include "app/data/DBMine.h"
+#include "app/data/Dialogs.h"
+#include "app/data/WriteHooks.h"
+#include "base/Exceptions.h"
+#include "base/ProgramState.h"
+#include "fw/db/DatabaseError.h"
+#include "fw/db/DataSet.h"
+#include "orders/optima/GlavaNaloga.h"
+#include "orders/optima/PrilagodbaStavke.h"
+#include "windows/storage/StoredTable.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace orders {
+
+namespace {
+
+using engine::Value;
+using fw::TWriteKind;
+using windows::StoredTable;
+
+std::filesystem::path Lokal() {
+    return app::FolderPath(app::Folder::Lokal);
+}
+
+// Only the program's own "Lokal" tables carry the orders; a table of another folder (a copy being
+// restored) is written as it is.
+bool LokalnaTablica(const app::TMyTableX& t) {
+    return app::FolderOfDatabase(t.DatabaseName()) == app::Folder::Lokal;
+}
+
+std::int64_t Cijeli(const Value& v) {
+    return v.IsInt() ? v.AsInt() : 0;
+}
+
+// A field's value in the record being written (`staro`: as stored before the edit); null when the dataset
+// has no such field.
+Value Polje(const app::TMyTableX& t, const char* ime, bool staro = false) {
+    const fw::TField* f = t.FindField(ime);
+    if (!f) return {};
+    return staro ? f->OldValue() : f->Value();
+}
+
+struct GlavaReda {
+    std::int32_t Sistem = 0, Boja = 0;
+};
+
+std::optional<GlavaReda> CitajGlavu(StoredTable& glava, std::int32_t rn) {
+    glava.Cursor().SetIndex(-1);
+    if (!glava.Cursor().FindKey({Value::Int(rn)})) return std::nullopt;
+    const engine::Row& r = glava.Cursor().Read();
+    return GlavaReda{static_cast<std::int32_t>(glava.Int(r, "Sistem")),
+                     static_cast<std::int32_t>(glava.Int(r, "Boja"))};
+}
+
+RedStavke RedIzTablice(const app::TMyTableX& t, bool staro) {
+    RedStavke s;
+    s.RN = static_cast<std::int32_t>(Cijeli(Polje(t, "BrojRN", staro)));
+    s.Stavka = static_cast<std::int16_t>(Cijeli(Polje(t, "Stavka", staro)));
+    s.Tip = static_cast<std::int32_t>(Cijeli(Polje(t, "Tip", staro)));
+    s.Kolicina = static_cast<std::int16_t>(Cijeli(Polje(t, "Kolicina", staro)));
+    s.Sirina = static_cast<std::int16_t>(Cijeli(Polje(t, "Sirina", staro)));
+    s.Visina = static_cast<std::int16_t>(Cijeli(Polje(t, "Visina", staro)));
+    return s;
+}
+
+StavkaZaPrilagodbu ZaPrilagodbu(const RedStavke& s, const GlavaReda& g) {
+    return {s.RN, s.Stavka, s.Tip, s.Sirina, s.Visina, g.Sistem, g.Boja};
+}
+
+// The item's copy made its own again when it is not (told when that fails).
+bool PrilagodiAkoTreba(const RedStavke& s, const GlavaReda& g) {
+    const std::optional<windows::StanjeKopije> k = windows::StanjeKopijeStavke({s.RN, s.Stavka});
+    if (!TrebaKopiju(s)) return k && windows::ObrisiKopiju({s.RN, s.Stavka});
+    if (NeslaganjeKopije(s, k ? &*k : nullptr, g.Sistem, g.Boja).empty()) return false;
+    windows::ModelProzora model;
+    return PrilagodiStavku(model, ZaPrilagodbu(s, g)) != 0;
+}
+
+// The order's flag cleared once per order within a batch of writes.
+std::set<std::int32_t> neoptimiziraniUSkupu;
+[[maybe_unused]] const bool skupReset =
+    base::RegisterStateReset(base::StateLayer::Forms, [] { neoptimiziraniUSkupu.clear(); });
+
+void NijeOptimiziran(std::int32_t rn) {
+    if (app::InWriteBatch()) {
+        if (!neoptimiziraniUSkupu.insert(rn).second) return;
+        app::AfterWrites("Optimizacija u skupu", [] { neoptimiziraniUSkupu.clear(); });
+    }
+    OznaciNeoptimiziran(rn);
+}
+
+void IznosNakonPisanja(std::int32_t rn) {
+    app::AfterWrites("Iznos " + std::to_string(rn), [rn] { ZapisiIznos(rn); });
+}
+
+// ------------------------------------------------------------------------------------------ items
+
+const char* const MjereStavke[][2] = {{"Kolicina", "Količina"}, {"Sirina", "Širina"}, {"Visina", "Visina"}};
+
+// A quantity or size is a positive number; one that an item had is not taken away again.
+void ProvjeriKolicine(const app::TMyTableX& t, TWriteKind kind) {
+    for (const auto& [polje, naziv] : MjereStavke) {
+        const Value v = Polje(t, polje);
+        if (v.IsInt() && v.AsInt() <= 0)
+            throw base::Exception(std::string(naziv) + " mora biti veća od nule !!!");
+        if (kind == TWriteKind::Edit && v.IsNull() && Cijeli(Polje(t, polje, true)) > 0)
+            throw base::Exception(std::string("Morate unijeti: ") + naziv + " !!!");
+    }
+}
+
+// The order an appended item belongs to, read under the order's lock, which the item's plan holds until the
+// item is written: an order deleted meanwhile takes no item. A header another station is typing in holds
+// its lock longer than a moment; the order's presence is then all that is checked.
+struct NalogStavke {
+    StoredTable Glava{Lokal(), "RADNINAL.DB"};
+    bool Zakljucan = false;
+    ~NalogStavke() {
+        if (Zakljucan) Glava.Cursor().UnlockRecord();
+    }
+    // The flag cleared through the lock held (the cursor is on the order).
+    void NijeOptimiziran() {
+        engine::Row r = Glava.Cursor().Read();
+        if (!Glava.Bool(r, "Optimizacija")) return;
+        Glava.SetBool(r, "Optimizacija", false);
+        Glava.Cursor().Modify(r);
+    }
+};
+
+std::unique_ptr<NalogStavke> ZakljucajNalog(std::int32_t rn) {
+    auto n = std::make_unique<NalogStavke>();
+    engine::Cursor& c = n->Glava.Cursor();
+    c.SetIndex(-1);
+    for (int pokusaj = 0; pokusaj < 25 && !n->Zakljucan; ++pokusaj) {
+        if (!c.FindKey({Value::Int(rn)})) break;
+        try {
+            c.LockRecord();
+            n->Zakljucan = true;
+        } catch (const engine::RecordLocked&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    n->Glava.Table().Refresh();
+    if (!c.FindKey({Value::Int(rn)}))
+        throw base::Exception("Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.");
+    return n;
+}
+
+bool Promijenjeno(const app::TMyTableX& t, const char* polje) {
+    return !(Polje(t, polje) == Polje(t, polje, true));
+}
+
+class PlanStavke : public app::WritePlan {
+public:
+    PlanStavke(app::TMyTableX& t, TWriteKind kind) : kind_(kind) {
+        novi_ = RedIzTablice(t, kind == TWriteKind::Delete);
+        stari_ = kind == TWriteKind::Edit ? RedIzTablice(t, true) : novi_;
+        if (novi_.RN == 0) return;
+        if (kind == TWriteKind::Delete) {
+            NijeOptimiziran(novi_.RN);
+            return;
+        }
+        ProvjeriKolicine(t, kind);
+        if (kind == TWriteKind::Insert) nalog_ = ZakljucajNalog(novi_.RN);
+        const bool mjere = kind == TWriteKind::Insert || Promijenjeno(t, "BrojRN") ||
+                           Promijenjeno(t, "Tip") || Promijenjeno(t, "Sirina") || Promijenjeno(t, "Visina");
+        if (mjere && TrebaKopiju(novi_)) {
+            StoredTable glava(Lokal(), "RADNINAL.DB");
+            if (const auto g = CitajGlavu(glava, novi_.RN)) {
+                const std::string odbijeno = ProvjeriMjere(ZaPrilagodbu(novi_, *g));
+                if (!odbijeno.empty()) throw base::Exception(odbijeno);
+            }
+        }
+        provjeriKopiju_ = mjere || Promijenjeno(t, "Stavka");
+        iznos_ = mjere || Promijenjeno(t, "Kolicina") || Promijenjeno(t, "Cijena");
+        // What the lists are cut from changes: the flag goes first, so that a write cut short errs toward
+        // "not current".
+        if (nalog_)
+            nalog_->NijeOptimiziran();
+        else if (mjere || Promijenjeno(t, "Stavka") || Promijenjeno(t, "Kolicina") ||
+                 Promijenjeno(t, "Staklo"))
+            NijeOptimiziran(novi_.RN);
+        if (stari_.RN != novi_.RN && stari_.RN != 0) NijeOptimiziran(stari_.RN);
+    }
+
+    void Written() override {
+        nalog_.reset();
+        if (novi_.RN == 0) return;
+        if (kind_ == TWriteKind::Delete) {
+            windows::ObrisiKopiju({novi_.RN, novi_.Stavka});
+            return IznosNakonPisanja(novi_.RN);
+        }
+        if (kind_ == TWriteKind::Edit && stari_.RN != 0 && stari_.RN != novi_.RN) {
+            windows::ObrisiKopiju({stari_.RN, stari_.Stavka});
+            IznosNakonPisanja(stari_.RN);
+        } else if (kind_ == TWriteKind::Edit && stari_.Stavka != novi_.Stavka) {
+            // The copy goes with its item, once the item's own write passed.
+            windows::PrenumerirajKopiju({novi_.RN, stari_.Stavka}, novi_.Stavka);
+        }
+        if (provjeriKopiju_) {
+            StoredTable glava(Lokal(), "RADNINAL.DB");
+            if (const auto g = CitajGlavu(glava, novi_.RN); g && PrilagodiAkoTreba(novi_, *g))
+                NijeOptimiziran(novi_.RN);
+        }
+        if (iznos_) IznosNakonPisanja(novi_.RN);
+    }
+
+    void Refused() noexcept override { nalog_.reset(); }
+
+private:
+    TWriteKind kind_;
+    RedStavke novi_, stari_;
+    std::unique_ptr<NalogStavke> nalog_;
+    bool provjeriKopiju_ = false;
+    bool iznos_ = false;
+};
+
+std::unique_ptr<app::WritePlan> PlanirajStavku(app::TMyTableX& t, TWriteKind kind) {
+    if (!LokalnaTablica(t)) return nullptr;
+    return std::make_unique<PlanStavke>(t, kind);
+}
+
+// ------------------------------------------------------------------------------------------ orders
+
+// Every item of the order locked, each by a cursor of its own, so that none is being changed while the order
+// goes: another station's hold refuses the order's delete before anything is touched.
+struct StavkeNaloga {
+    StoredTable Stavke{Lokal(), "STAVKERN.DB"};
+    std::vector<std::unique_ptr<engine::Cursor>> Brave;
+};
+
+std::unique_ptr<StavkeNaloga> ZakljucajStavke(std::int32_t rn) {
+    auto s = std::make_unique<StavkeNaloga>();
+    s->Stavke.Table().Refresh();
+    for (const engine::Row& r : s->Stavke.Rows({Value::Int(rn)})) {
+        auto c = s->Stavke.Table().OpenCursor();
+        if (!c->FindKey({Value::Int(rn), r[static_cast<std::size_t>(s->Stavke.Field("Stavka"))]})) continue;
+        fw::EngineCall([&] { c->LockRecord(); });
+        s->Brave.push_back(std::move(c));
+    }
+    return s;
+}
+
+// The header's derived fields are never taken from a dataset's view of them: the total is the items', and
+// the flag is what the runs and the item changes stored, off once the system or the colour changes.
+void PostaviIzvedenaPolja(app::TMyTableX& t, std::int32_t rn, bool sustavIliBoja) {
+    fw::TField* iznos = t.FindField("Iznos");
+    fw::TField* zastavica = t.FindField("Optimizacija");
+    const double ukupno = rn == 0 ? 0 : IznosStavki(rn);
+    if (iznos && (iznos->IsNull() || iznos->AsFloat() != ukupno)) iznos->SetAsFloat(ukupno);
+    const bool gotovo = rn != 0 && !sustavIliBoja && Optimiziran(rn);
+    if (zastavica && (zastavica->IsNull() || zastavica->AsBoolean() != gotovo))
+        zastavica->SetAsBoolean(gotovo);
+}
+
+// The copies of every item in the order's new system (fitted again) or colour (re-coloured).
+void UskladiKopijeNaloga(std::int32_t rn, bool sustav) {
+    StoredTable glava(Lokal(), "RADNINAL.DB");
+    const std::optional<GlavaReda> g = CitajGlavu(glava, rn);
+    if (!g) return;
+    StoredTable stavke(Lokal(), "STAVKERN.DB");
+    windows::ModelProzora model;
+    for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
+        const RedStavke s{rn,
+                          stavke.Short(r, "Stavka"),
+                          static_cast<std::int32_t>(stavke.Int(r, "Tip")),
+                          stavke.Short(r, "Kolicina"),
+                          stavke.Short(r, "Sirina"),
+                          stavke.Short(r, "Visina")};
+        if (!TrebaKopiju(s)) continue;
+        if (sustav)
+            PrilagodiStavku(model, ZaPrilagodbu(s, *g));
+        else
+            PrebojiKopiju(ZaPrilagodbu(s, *g));
+    }
+}
+
+class PlanNaloga : public app::WritePlan {
+public:
+    PlanNaloga(app::TMyTableX& t, TWriteKind kind) : kind_(kind) {
+        rn_ = static_cast<std::int32_t>(Cijeli(Polje(t, "Code", kind != TWriteKind::Insert)));
+        if (kind == TWriteKind::Delete) {
+            if (rn_ != 0) stavke_ = ZakljucajStavke(rn_);
+            return;
+        }
+        sustav_ = kind == TWriteKind::Edit && Promijenjeno(t, "Sistem");
+        boja_ = kind == TWriteKind::Edit && Promijenjeno(t, "Boja");
+        PostaviIzvedenaPolja(t, kind == TWriteKind::Insert ? 0 : rn_, sustav_ || boja_);
+    }
+
+    void Written() override {
+        if (kind_ == TWriteKind::Delete) return ObrisiSadrzaj();
+        if (rn_ != 0 && (sustav_ || boja_)) UskladiKopijeNaloga(rn_, sustav_);
+    }
+
+    void Refused() noexcept override { stavke_.reset(); }
+
+private:
+    // The order went: its items, their copies and its cutting list go with it.
+    void ObrisiSadrzaj() {
+        if (rn_ == 0) return;
+        const engine::Key k{Value::Int(rn_)};
+        try {
+            if (!stavke_) stavke_ = std::make_unique<StavkeNaloga>();
+            stavke_->Stavke.Table().DeleteRows(k, k);
+            stavke_.reset();
+            windows::ObrisiKopijeNaloga(rn_);
+            StoredTable optima(Lokal(), "RNOPTIMA.DB");
+            optima.DeleteRows(k);
+        } catch (const std::exception& e) {
+            stavke_.reset();
+            app::ShowInfo(std::string("Greška: stavke obrisanog naloga nisu obrisane!!!\r\n") + e.what());
+        }
+    }
+
+    TWriteKind kind_;
+    std::int32_t rn_ = 0;
+    bool sustav_ = false, boja_ = false;
+    std::unique_ptr<StavkeNaloga> stavke_;
+};
+
+std::unique_ptr<app::WritePlan> PlanirajNalog(app::TMyTableX& t, TWriteKind kind) {
+    if (!LokalnaTablica(t)) return nullptr;
+    return std::make_unique<PlanNaloga>(t, kind);
+}
+
+void PostaviKuke() {
+    app::SetWriteHook("STAVKERN.DB", PlanirajStavku);
+    app::SetWriteHook("RADNINAL.DB", PlanirajNalog);
+}
+
+[[maybe_unused]] const bool kukeNaStartu =
+    base::RegisterStateReset(base::StateLayer::Forms, nullptr, PostaviKuke);
+
+} // namespace
+
+void UskladjivanjeNaloga() {
+    PostaviKuke();
+}
+
+bool TrebaKopiju(const RedStavke& s) {
+    return s.Tip != 0 && s.Sirina > 0 && s.Visina > 0;
+}
+
+std::string NeslaganjeKopije(const RedStavke& s, const windows::StanjeKopije* kopija, std::int32_t sistem,
+                             std::int32_t boja) {
+    const std::string stavka = "Stavka " + std::to_string(s.Stavka) + ": ";
+    if (!TrebaKopiju(s)) return kopija ? stavka + "stavka bez tipa ili mjera ima kopiju tipa" : "";
+    if (!kopija) return stavka + "nema kopiju tipa prozora";
+    if (kopija->Tip != 0 && kopija->Tip != s.Tip) return stavka + "kopija je drugog tipa prozora";
+    if (kopija->Sirina != s.Sirina || kopija->Visina != s.Visina)
+        return stavka + "kopija je mjere " + std::to_string(kopija->Sirina) + " x " +
+               std::to_string(kopija->Visina) + ", a stavka " + std::to_string(s.Sirina) + " x " +
+               std::to_string(s.Visina);
+    if (kopija->Sistem != sistem || kopija->Boja != boja) return stavka + "kopija je drugog sistema ili boje";
+    return {};
+}
+
+Uskladjenje UskladiNalog(std::int32_t rn) {
+    Uskladjenje u;
+    StoredTable glava(Lokal(), "RADNINAL.DB");
+    const std::optional<GlavaReda> g = CitajGlavu(glava, rn);
+    if (!g) return u;
+    u.Nalog = true;
+    StoredTable stavke(Lokal(), "STAVKERN.DB");
+    std::map<std::int32_t, windows::StanjeKopije> kopije = windows::KopijeNaloga(rn);
+    windows::ModelProzora model;
+    for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
+        const RedStavke s{rn,
+                          stavke.Short(r, "Stavka"),
+                          static_cast<std::int32_t>(stavke.Int(r, "Tip")),
+                          stavke.Short(r, "Kolicina"),
+                          stavke.Short(r, "Sirina"),
+                          stavke.Short(r, "Visina")};
+        const auto k = kopije.find(s.Stavka);
+        const windows::StanjeKopije* kopija = k == kopije.end() ? nullptr : &k->second;
+        if (k != kopije.end()) kopije.erase(k);
+        if (NeslaganjeKopije(s, kopija, g->Sistem, g->Boja).empty()) continue;
+        u.Promijenjeno = true;
+        if (!TrebaKopiju(s) ? windows::ObrisiKopiju({rn, s.Stavka})
+                            : PrilagodiStavku(model, ZaPrilagodbu(s, *g)) != 0)
+            continue;
+        const auto nova = windows::StanjeKopijeStavke({rn, s.Stavka});
+        const std::string razlog = NeslaganjeKopije(s, nova ? &*nova : nullptr, g->Sistem, g->Boja);
+        if (!razlog.empty()) u.Neuskladjene.push_back(razlog);
+    }
+    // Copies under a number no item has belong to nothing.
+    for (const auto& [rns, kopija] : kopije) {
+        u.Promijenjeno = true;
+        windows::ObrisiKopiju({rn, rns});
+    }
+    if (u.Promijenjeno) OznaciNeoptimiziran(rn);
+    ZapisiIznos(rn);
+    return u;
+}
+
+void ObrisiNapusteneStavke() {
+    std::set<std::int64_t> nalozi, napusteni;
+    {
+        StoredTable glava(Lokal(), "RADNINAL.DB");
+        for (glava.Cursor().First(); glava.Cursor().OnRow(); glava.Cursor().Next())
+            nalozi.insert(glava.Int(glava.Cursor().Read(), "Code"));
+        StoredTable stavke(Lokal(), "STAVKERN.DB");
+        for (stavke.Cursor().First(); stavke.Cursor().OnRow(); stavke.Cursor().Next())
+            if (const std::int64_t rn = stavke.Int(stavke.Cursor().Read(), "BrojRN"); !nalozi.count(rn))
+                napusteni.insert(rn);
+        StoredTable kopije(Lokal(), "NWINGL.DB");
+        for (kopije.Cursor().First(); kopije.Cursor().OnRow(); kopije.Cursor().Next())
+            if (const std::int64_t rn = kopije.Int(kopije.Cursor().Read(), "RN"); !nalozi.count(rn))
+                napusteni.insert(rn);
+    }
+    for (const std::int64_t rn : napusteni) {
+        const engine::Key k{Value::Int(rn)};
+        StoredTable(Lokal(), "STAVKERN.DB").DeleteRows(k);
+        windows::ObrisiKopijeNaloga(static_cast<std::int32_t>(rn));
+        StoredTable(Lokal(), "RNOPTIMA.DB").DeleteRows(k);
+    }
+}
+
+} // namespace orders

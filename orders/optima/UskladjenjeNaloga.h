@@ -1,0 +1,48 @@
+#pragma once
+// An order's data derived from its items, kept in step below every form: each item's own copy of its window
+// type (the catalogue type fitted to the item's width and height in the order's system and colour), the
+// order's total ("Iznos") and its "Optimizacija". Every post and delete of an item ("STAVKERN.DB") or of an
+// order ("RADNINAL.DB") by any of the program's datasets passes the hooks put here, whatever form or road
+// started it. The cutting run, the printouts and the opening of an order's items check the copies against the
+// items and bring an order that a cut-short write left out of step back into step.
+
+#include "windows/storage/WindowTypeStore.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orders {
+
+// Puts the hooks on the items' and the orders' tables. Start-up calls it; every reset puts them again.
+void UskladjivanjeNaloga();
+
+// An item's row as its copy is made from it.
+struct RedStavke {
+    std::int32_t RN = 0;
+    std::int16_t Stavka = 0;
+    std::int32_t Tip = 0;
+    std::int16_t Kolicina = 0, Sirina = 0, Visina = 0;
+};
+// An item asks for a copy once it has a type, a width and a height.
+bool TrebaKopiju(const RedStavke& s);
+// Why the stored copy is not the item's ("" when it is): missing, or made for another type, width, height,
+// system or colour (a copy that records no type is taken at its size). `kopija` nullptr: the item has none.
+std::string NeslaganjeKopije(const RedStavke& s, const windows::StanjeKopije* kopija, std::int32_t sistem,
+                             std::int32_t boja);
+
+// Brings the stored order into step: every item whose copy is not its own is fitted again, a copy of an item
+// that asks for none (or of no item) is deleted, the total is summed anew, and the order is no longer
+// optimised when a copy changed. Refits that fail are told; their items are listed, each named.
+struct Uskladjenje {
+    bool Nalog = false;                    // the order exists
+    bool Promijenjeno = false;             // a copy was written or deleted
+    std::vector<std::string> Neuskladjene; // "Stavka N: ..." for each item still out of step
+};
+Uskladjenje UskladiNalog(std::int32_t rn);
+
+// The items, copies and cutting lists of orders that no longer exist (an order's delete cut short by the end
+// of the program) are deleted. Done when the program opens its tables.
+void ObrisiNapusteneStavke();
+
+} // namespace orders

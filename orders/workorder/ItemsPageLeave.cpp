@@ -1,0 +1,169 @@
+// The work-order form's leave of its items page, by every road out of it: "Na zaglavlje", Esc on the items
+// or the lists page, the form's close button, Alt+F4 and the program's end.
+
+#include "orders/workorder/WRadNal.h"
+
+#include "app/data/DataSetServices.h"
+#include "app/data/Dialogs.h"
+#include "app/data/WriteHooks.h"
+#include "base/Exceptions.h"
+#include "fw/ui/Guard.h"
+#include "windows/storage/StoredTable.h"
+
+namespace orders {
+
+namespace {
+
+long long Broj(const fw::TDataSet& ds, const char* field) {
+    const fw::TField& f = ds.FieldByName(field);
+    return f.IsNull() ? 0 : f.AsInteger();
+}
+
+bool Uredjuje(const fw::TDataSet& ds) {
+    return ds.State() == fw::dsEdit || ds.State() == fw::dsInsert;
+}
+
+} // namespace
+
+bool TWRadniNalozi::Popunjena() const {
+    return Broj(*tStavkeRN, "Tip") != 0 && Broj(*tStavkeRN, "Kolicina") > 0 &&
+           Broj(*tStavkeRN, "Sirina") > 0 && Broj(*tStavkeRN, "Visina") > 0;
+}
+
+bool TWRadniNalozi::NalogPostoji(std::int32_t rn) const {
+    windows::StoredTable t(app::FolderPath(app::Folder::Lokal), "RADNINAL.DB");
+    t.Cursor().SetIndex(-1);
+    return rn != 0 && t.Cursor().FindKey({engine::Value::Int(rn)});
+}
+
+// A new item without a type is never stored: untouched it is dropped, typed into the user says.
+bool TWRadniNalozi::NovaStavkaBezTipa(bool pitaj) {
+    if (tStavkeRN->State() != fw::dsInsert || Broj(*tStavkeRN, "Tip") != 0) return true;
+    if (tStavkeRN->Modified() && pitaj &&
+        !app::AskYesNo("Nova stavka nema tip prozora i neće biti spremljena.\r\nŽelite li je odbaciti?")) {
+        if (eTip->CanFocus()) eTip->SetFocus();
+        return false;
+    }
+    tStavkeRN->Cancel();
+    return true;
+}
+
+// The item this visit appended that was never filled: asked about (kept: false, the focus on it), or
+// deleted without a question when nobody is there to answer.
+bool TWRadniNalozi::ObrisiNedovrsenu(bool pitaj) {
+    const std::int16_t broj = TrenutnaStavka();
+    if (pitaj && !app::AskYesNo("Stavka " + std::to_string(broj) +
+                                " nema upisanu količinu, širinu ili visinu.\r\nŽelite li je obrisati?"))
+        return false;
+    try {
+        tStavkeRN->Delete();
+    } catch (const std::exception& e) {
+        // Held by another station: it stays, and the renumbering goes on around it.
+        app::TellRefusal(e);
+        tStavkeRN->Next();
+    }
+    dodaneStavke_.erase(broj);
+    return true;
+}
+
+// Numbers the items 1..n from a fresh list, each copy moving with its item's own write; the items this visit
+// appended and never filled go. False when the user kept such an item; `odbijeno` is set when another
+// station's change or hold stopped the numbering (told).
+bool TWRadniNalozi::PrenumerirajStavke(bool pitaj, bool& odbijeno) {
+    odbijeno = false;
+    tStavkeRN->Refresh();
+    std::int16_t n = 1;
+    tStavkeRN->First();
+    while (!tStavkeRN->Eof() && !tStavkeRN->IsEmpty()) {
+        const std::int16_t broj = TrenutnaStavka();
+        if (!Popunjena() && dodaneStavke_.count(broj)) {
+            if (!ObrisiNedovrsenu(pitaj)) return false;
+            continue;
+        }
+        if (broj != n) {
+            if (!app::PostInsertAndEdit(tStavkeRN)) {
+                odbijeno = true;
+                return true;
+            }
+            tStavkeRN->FieldByName("Stavka").SetAsInteger(n);
+            if (!app::PostOrCancel(tStavkeRN)) {
+                odbijeno = true;
+                return true;
+            }
+        }
+        ++n;
+        tStavkeRN->Next();
+    }
+    NajvecaStavka = static_cast<std::int16_t>(n - 1);
+    return true;
+}
+
+bool TWRadniNalozi::ZavrsiStavke(bool pitaj) {
+    if (!stavkeOtvorene_) return true;
+    // The text being typed is taken first, as Enter takes it (a code of a lookup too).
+    fw::Control* aktivna = ActiveControl();
+    if (aktivna && Book->PageIndex() == 1 && !LeaveActiveForClose(fw::Road::Close)) return false;
+    if (!NovaStavkaBezTipa(pitaj)) return false;
+    try {
+        app::PostRecordAutoSave(tStavkeRN);
+    } catch (const std::exception& e) {
+        // The refused change was dropped (told): the page stays for the user to see it.
+        app::TellRefusal(e);
+        Book->SetPageIndex(1);
+        if (aktivna && aktivna->CanFocus()) aktivna->SetFocus();
+        return false;
+    }
+    if (Uredjuje(*tStavkeRN)) return false;
+    bool gotovo = false;
+    {
+        // The total is summed once, at the batch's end, however many items move.
+        const app::WriteBatch skup;
+        tStavkeRN->DisableControls();
+        try {
+            bool odbijeno = false;
+            gotovo = PrenumerirajStavke(pitaj, odbijeno);
+            // Another station changed the items meanwhile: once more from a fresh list.
+            if (gotovo && odbijeno) gotovo = PrenumerirajStavke(pitaj, odbijeno);
+        } catch (...) {
+            tStavkeRN->EnableControls();
+            throw;
+        }
+        tStavkeRN->EnableControls();
+    }
+    if (!gotovo) {
+        // The item the user keeps is shown, for its missing values to be typed.
+        Book->SetPageIndex(1);
+        if (eKolicina->CanFocus()) eKolicina->SetFocus();
+        return false;
+    }
+    stavkeOtvorene_ = false;
+    dodaneStavke_.clear();
+    // The header shows the total and the flag the items' writes stored.
+    const fw::TBookmark mjesto = tRadniNal->GetBookmark();
+    tRadniNal->Refresh();
+    if (!mjesto.empty() && tRadniNal->BookmarkValid(mjesto)) tRadniNal->GotoBookmark(mjesto);
+    PratiOptimizaciju();
+    return true;
+}
+
+// A new order that nobody typed into beyond its proposed number and date is dropped on closing.
+bool TWRadniNalozi::OdbaciNetaknutiNalog() {
+    if (tRadniNal->State() != fw::dsInsert) return true;
+    for (int i = 0; i < tRadniNal->FieldCount(); ++i) {
+        const fw::TField& f = tRadniNal->Fields(i);
+        if (f.Calculated() || f.IsNull() || f.FieldName() == "Broj" || f.FieldName() == "Datum") continue;
+        if (f.FieldName() == "Optimizacija" || f.FieldName() == "Iznos") continue;
+        return true;
+    }
+    tRadniNal->Cancel();
+    return true;
+}
+
+bool TWRadniNalozi::StoreBeforeProgramEnds(bool mustEnd) {
+    bool mozeZatvoriti = false;
+    fw::Guarded([&] { mozeZatvoriti = ZavrsiStavke(!mustEnd) && OdbaciNetaknutiNalog(); });
+    if (!mozeZatvoriti && !mustEnd) return false;
+    return kit::TMyForm::StoreBeforeProgramEnds(mustEnd);
+}
+
+} // namespace orders

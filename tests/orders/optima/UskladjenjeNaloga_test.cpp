@@ -1,0 +1,284 @@
+// An order's copies, total and flag follow its items wherever the items are written: by any dataset on
+// "STAVKERN", in any order of fields, with nothing changed by a write the tables refuse, and an order's
+// delete takes its items or nothing. A write cut short at any point leaves, once the order is opened again,
+// the item and its copy both old or both new.
+
+#include "app/data/DataSetServices.h"
+#include "app/data/DBMine.h"
+#include "app/data/WBegin.h"
+#include "app/data/WriteHooks.h"
+#include "orders/optima/RadniNalog.h"
+#include "orders/optima/UskladjenjeNaloga.h"
+#include "tests/orders/optima/NalogFixture.h"
+#include "tests/orders/OrderInvariants.h"
+#include "tests/support/WritePoints.h"
+
+#include <gmock/gmock.h>
+
+#include <optional>
+#include <tuple>
+
+namespace {
+
+using namespace nalogtest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace fs = std::filesystem;
+
+class Uskladjenje : public NalogTest {
+protected:
+    Uskladjenje() {
+        app::WBegin.PodaciPoduzeca.OwnPartner = 1;
+        Katalog(root);
+    }
+
+    // System 3 in colour 4 with its profiles, and two types of it: a fixed light and a window with a sash.
+    void Katalog(const fs::path& f) {
+        ordertables::AddSystem(f, {});
+        ordertables::AddSystemColour(f, Sistem, Boja);
+        ordertables::AddSystemColour(f, Sistem, 5);
+        ordertables::AddOrder(f, {RN, "RN7", 1, Sistem, Boja});
+        for (const char* t : {"STAVKERN.DB", "RNOPTIMA.DB", "NWINGL.DB"})
+            if (!engine::TableExists(f / "lokal", t)) app::CheckTablesOf(t, "Lokal", false);
+        const std::int32_t artikli[][4] = {{101, 1, 60, 6500}, {102, 2, 70, 6500}, {103, 3, 80, 6500},
+                                           {105, 5, 0, 6500},  {106, 5, 0, 6500},  {108, 5, 0, 6500}};
+        for (const auto& a : artikli)
+            ordertables::AddArticle(f, a[0], a[1], a[2], a[3]);
+        for (const std::int32_t tip : {501, 502}) {
+            ordertables::AddRow(f, "Lokal", "WINGL.DB",
+                                {{"Sifra", Value::Text("T" + std::to_string(tip))},
+                                 {"Code", Value::Int(tip)},
+                                 {"Sistem", Value::Int(Sistem)},
+                                 {"Boja", Value::Int(Boja)}});
+            windows::ModelProzora t;
+            ordertables::PlainWindow(t, 1000, 1000, 101);
+            if (tip == 502) {
+                ASSERT_NE(t.DodajOkvir(500, 500, 70, 102, 0), nullptr);
+            }
+            ASSERT_TRUE(windows::SpremiProzor(t, tip));
+        }
+    }
+
+    static std::unique_ptr<app::TMyTableX> Tablica(const char* ime, const char* indeks) {
+        auto t = std::make_unique<app::TMyTableX>();
+        t->SetDatabaseName("Lokal");
+        t->SetTableName(ime);
+        t->SetIndexFieldNames(indeks);
+        t->Open();
+        return t;
+    }
+    static std::unique_ptr<app::TMyTableX> Stavke() { return Tablica("STAVKERN.DB", "BrojRN;Stavka"); }
+
+    using Polja = std::initializer_list<std::pair<const char*, std::optional<double>>>;
+
+    // Sets the fields (nullopt: emptied) and posts; the refusal's text, "" when stored.
+    static std::string Upisi(app::TMyTableX& t, Polja polja) {
+        try {
+            for (const auto& [ime, v] : polja) {
+                fw::TField& f = t.FieldByName(ime);
+                if (!v)
+                    f.Clear();
+                else if (std::string(ime) == "Cijena")
+                    f.SetAsFloat(*v);
+                else
+                    f.SetAsInteger(static_cast<long long>(*v));
+            }
+            t.Post();
+            return {};
+        } catch (const std::exception& e) {
+            t.Cancel();
+            return e.what();
+        }
+    }
+    static std::string Nova(app::TMyTableX& t, int stavka, Polja p) {
+        t.Append();
+        t.FieldByName("BrojRN").SetAsInteger(RN);
+        t.FieldByName("Stavka").SetAsInteger(stavka);
+        return Upisi(t, p);
+    }
+    static std::string Uredi(app::TMyTableX& t, int stavka, Polja p) {
+        t.Refresh();
+        if (!t.FindKey({Value::Int(RN), Value::Int(stavka)})) return "no item " + std::to_string(stavka);
+        t.Edit();
+        return Upisi(t, p);
+    }
+
+    std::vector<std::string> Greske(bool brojevi = false) {
+        return ordertables::StoredOrders(root).Faults(brojevi);
+    }
+    std::string Slika() { return ordertables::StoredOrders(root).Image(RN); }
+    void Optimiraj() {
+        ordertables::ChangeRow(root, "Lokal", "RADNINAL.DB", {Value::Int(RN)},
+                               {{"Optimizacija", Value::Bool(true)}});
+    }
+    std::int64_t TipKopije(int stavka) {
+        const auto k = windows::StanjeKopijeStavke({RN, stavka});
+        return k ? k->Tip : -1;
+    }
+};
+
+TEST_F(Uskladjenje, AnItemWrittenByAnyDatasetKeepsItsCopyTheTotalAndTheFlag) {
+    auto a = Stavke(), b = Stavke();
+    // Typed type first, sizes later (another dataset): the copy comes with the sizes.
+    ASSERT_EQ(Nova(*a, 1, {{"Tip", 501}, {"Kolicina", 2}, {"Cijena", 100}}), "");
+    EXPECT_EQ(TipKopije(1), -1);
+    ASSERT_EQ(Uredi(*b, 1, {{"Sirina", 800}, {"Visina", 1200}}), "");
+    EXPECT_EQ(TipKopije(1), 501);
+    EXPECT_THAT(Greske(), IsEmpty());
+    ASSERT_EQ(Nova(*b, 2, {{"Tip", 502}, {"Kolicina", 1}, {"Sirina", 900}, {"Visina", 1400}, {"Cijena", 50}}),
+              "");
+    EXPECT_THAT(Greske(true), IsEmpty());
+
+    // A size, a type, a quantity, a glass: each takes the flag off and the copy follows; a price keeps it.
+    for (const auto& [stavka, polje, v] : {std::tuple{1, "Sirina", 750.0}, std::tuple{2, "Tip", 501.0},
+                                           std::tuple{1, "Kolicina", 3.0}, std::tuple{2, "Staklo", 201.0}}) {
+        SCOPED_TRACE(polje);
+        Optimiraj();
+        ASSERT_EQ(Uredi(stavka == 1 ? *a : *b, stavka, {{polje, v}}), "");
+        EXPECT_FALSE(orders::Optimiziran(RN));
+        EXPECT_THAT(Greske(), IsEmpty());
+    }
+    EXPECT_EQ(TipKopije(2), 501);
+    Optimiraj();
+    ASSERT_EQ(Uredi(*a, 2, {{"Cijena", 70}}), "");
+    EXPECT_TRUE(orders::Optimiziran(RN));
+    EXPECT_THAT(Greske(), IsEmpty());
+
+    // Renumbered: the copy moves with its item; deleted: it goes, and so does its share of the total.
+    ASSERT_EQ(Uredi(*b, 1, {{"Stavka", 3}}), "");
+    EXPECT_EQ(TipKopije(3), 501);
+    EXPECT_EQ(TipKopije(1), -1);
+    EXPECT_THAT(Greske(), IsEmpty());
+    a->Refresh();
+    ASSERT_TRUE(a->FindKey({Value::Int(RN), Value::Int(2)}));
+    a->Delete();
+    EXPECT_EQ(TipKopije(2), -1);
+    EXPECT_THAT(Greske(), IsEmpty());
+    EXPECT_THAT(ordertables::RowsOf(root, "RADNINAL.DB", "Code", RN, {"Broj"}), ElementsAre("1"));
+    EXPECT_DOUBLE_EQ(ordertables::StoredOrders(root).Orders().at(RN).Iznos, 3 * 100.0);
+
+    // A batch sums the total once, at its end.
+    {
+        const app::WriteBatch skup;
+        ASSERT_EQ(Uredi(*a, 3, {{"Cijena", 10}}), "");
+        EXPECT_DOUBLE_EQ(ordertables::StoredOrders(root).Orders().at(RN).Iznos, 3 * 100.0);
+    }
+    EXPECT_THAT(Greske(), IsEmpty());
+}
+
+TEST_F(Uskladjenje, AWriteTheTablesRefuseChangesNothing) {
+    auto a = Stavke(), b = Stavke();
+    ASSERT_EQ(Nova(*a, 1, {{"Tip", 502}, {"Kolicina", 1}, {"Sirina", 800}, {"Visina", 1200}, {"Cijena", 9}}),
+              "");
+    const std::string prije = Slika();
+    // Another dataset holds item 1: its delete is refused before the copy is touched.
+    a->Edit();
+    b->Refresh();
+    ASSERT_TRUE(b->FindKey({Value::Int(RN), Value::Int(1)}));
+    EXPECT_THROW(b->Delete(), std::exception);
+    a->Cancel();
+    EXPECT_EQ(Slika(), prije);
+    // The item's number taken, a size of 0 or below, a value emptied, a size the type cannot be made in.
+    EXPECT_NE(Nova(*b, 1, {{"Tip", 501}, {"Sirina", 500}, {"Visina", 500}}), "");
+    EXPECT_EQ(Uredi(*b, 1, {{"Sirina", -5}}), "Širina mora biti veća od nule !!!");
+    EXPECT_EQ(Uredi(*b, 1, {{"Visina", 0}}), "Morate unijeti: Visina !!!"); // a 0 is stored empty
+    EXPECT_EQ(Uredi(*b, 1, {{"Kolicina", std::nullopt}}), "Morate unijeti: Količina !!!");
+    EXPECT_THAT(Uredi(*b, 1, {{"Sirina", 120}}),
+                ::testing::StartsWith("Tip prozora T502 ne može se izraditi"));
+    EXPECT_EQ(Slika(), prije);
+    // An item of an order that is gone is not stored.
+    ordertables::DeleteRow(root, "Lokal", "RADNINAL.DB", {Value::Int(RN)});
+    EXPECT_EQ(Nova(*b, 2, {{"Tip", 501}}),
+              "Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.");
+    EXPECT_THAT(ordertables::StoredOrders(root).Items(RN), ElementsAre(1));
+}
+
+TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
+    auto a = Stavke();
+    for (int s = 1; s <= 3; ++s)
+        ASSERT_EQ(
+            Nova(*a, s, {{"Tip", 501}, {"Kolicina", 1}, {"Sirina", 600 + s}, {"Visina", 800}, {"Cijena", 1}}),
+            "");
+    ordertables::AddRow(root, "Lokal", "RNOPTIMA.DB",
+                        {{"RadniNalog", Value::Int(RN)}, {"Rbr", Value::Int(1)}});
+    auto glave = Tablica("RADNINAL.DB", "Code");
+    ASSERT_TRUE(glave->FindKey({Value::Int(RN)}));
+    // An item held elsewhere: refused, and every row as it was.
+    const std::string prije = Slika();
+    a->Refresh();
+    ASSERT_TRUE(a->FindKey({Value::Int(RN), Value::Int(3)}));
+    a->Edit();
+    EXPECT_THROW(glave->Delete(), std::exception);
+    EXPECT_EQ(Slika(), prije);
+    a->Cancel();
+    glave->Delete();
+    EXPECT_THAT(ordertables::StoredOrders(root).Items(RN), IsEmpty());
+    EXPECT_THAT(windows::KopijeNaloga(RN), IsEmpty());
+    EXPECT_THAT(ordertables::RowsOf(root, "RNOPTIMA.DB", "RadniNalog", RN, {"Rbr"}), IsEmpty());
+    EXPECT_THAT(Greske(), IsEmpty());
+}
+
+TEST_F(Uskladjenje, ANewColourRecoloursEveryCopy) {
+    auto a = Stavke();
+    ASSERT_EQ(Nova(*a, 1, {{"Tip", 502}, {"Kolicina", 1}, {"Sirina", 800}, {"Visina", 1200}}), "");
+    auto glave = Tablica("RADNINAL.DB", "Code");
+    ASSERT_TRUE(glave->FindKey({Value::Int(RN)}));
+    glave->Edit();
+    glave->FieldByName("Boja").SetAsInteger(5);
+    glave->Post();
+    EXPECT_THAT(Greske(), IsEmpty());
+    EXPECT_EQ(TipKopije(1), 502);
+}
+
+// The item's height changed by a dataset, the process ended after each of the post's writes (or a write
+// failing): the order opened again holds the item and its copy both old or both new, and the flag never
+// stands over a copy that is not its item's.
+TEST_F(Uskladjenje, AnItemsPostCutShortAnywhereIsWholeOnceTheOrderIsOpened) {
+    testsupport::WritePointScenario s;
+    s.Name = "item_post";
+    s.FileName = "STAVKERN|NWINGL|NWINO|NWINPO|NWINP|NWINTIP|RADNINAL";
+    const auto koristi = [this](const fs::path& f) {
+        app::WBegin.LokalFolder = (f / "lokal").string() + "/";
+        app::WBegin.GlobalFolder = (f / "global").string() + "/";
+        lokal.Close();
+        global.Close();
+        Connect(lokal, "Lokal", f / "lokal");
+        Connect(global, "Global", f / "global");
+    };
+    s.Setup = [&](const fs::path& f) {
+        fs::create_directories(f / "lokal");
+        fs::create_directories(f / "global");
+        koristi(f);
+        Katalog(f);
+        auto t = Stavke();
+        ASSERT_EQ(Nova(*t, 1, {{"Tip", 502}, {"Kolicina", 1}, {"Sirina", 800}, {"Visina", 1200}}), "");
+        ordertables::ChangeRow(f, "Lokal", "RADNINAL.DB", {Value::Int(RN)},
+                               {{"Optimizacija", Value::Bool(true)}});
+    };
+    s.Run = [&](const fs::path& f) {
+        koristi(f);
+        // A write after the item's own is told and mended when the order is opened: the post stands.
+        auto t = Stavke();
+        return Uredi(*t, 1, {{"Visina", 1060}});
+    };
+    s.Observe = [&](const fs::path& f, std::string& problem) {
+        koristi(f);
+        const ordertables::StoredOrders prije(f);
+        const auto g = prije.Faults(false);
+        if (prije.Orders().at(RN).Optimizacija && !g.empty()) {
+            problem = "\"Optimizacija\" over " + g.front();
+            return testsupport::Outcome::Broken;
+        }
+        orders::UskladiNalog(RN);
+        const auto greske = ordertables::StoredOrders(f).Faults(true);
+        if (!greske.empty()) {
+            problem = greske.front();
+            return testsupport::Outcome::Broken;
+        }
+        const auto k = windows::StanjeKopijeStavke({RN, 1});
+        return k && k->Visina == 1060 ? testsupport::Outcome::Done : testsupport::Outcome::NotDone;
+    };
+    testsupport::CheckEveryWritePoint(s);
+}
+
+} // namespace
