@@ -915,6 +915,8 @@ StanjaPoStavci StanjaKopija(const engine::Key& kljuc) {
         k.Sistem = static_cast<std::int32_t>(z.Int(row, "Sistem"));
         k.Boja = static_cast<std::int32_t>(z.Int(row, "Boja"));
     }
+    // Copies saved before the types were recorded: a folder without the table keeps it so.
+    if (out.empty() || !engine::TableExists(Mapa(), TipoviKopija)) return out;
     StoredTable tipovi(Mapa(), TipoviKopija);
     const auto tip = [&](const engine::Row& row) {
         const auto it = out.find({static_cast<std::int32_t>(tipovi.Int(row, "RN")),

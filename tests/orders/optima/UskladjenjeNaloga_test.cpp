@@ -77,12 +77,15 @@ protected:
     void Katalog(const fs::path& f) {
         ordertables::AddSystem(f, {});
         ordertables::AddSystemColour(f, Sistem, Boja);
-        ordertables::AddSystemColour(f, Sistem, 5);
+        orders::BojaSistema zlatni = ordertables::Profiles();
+        zlatni.Stok = 111;
+        ordertables::AddSystemColour(f, Sistem, 5, zlatni);
         ordertables::AddOrder(f, {RN, "RN7", 1, Sistem, Boja});
         for (const char* t : {"STAVKERN.DB", "RNOPTIMA.DB", "NWINGL.DB"})
             if (!engine::TableExists(f / "lokal", t)) app::CheckTablesOf(t, "Lokal", false);
         const std::int32_t artikli[][4] = {{101, 1, 60, 6500}, {102, 2, 70, 6500}, {103, 3, 80, 6500},
-                                           {105, 5, 0, 6500},  {106, 5, 0, 6500},  {108, 5, 0, 6500}};
+                                           {105, 5, 0, 6500},  {106, 5, 0, 6500},  {108, 5, 0, 6500},
+                                           {111, 1, 60, 6500}};
         for (const auto& a : artikli)
             ordertables::AddArticle(f, a[0], a[1], a[2], a[3]);
         for (const std::int32_t tip : {501, 502}) {
@@ -270,9 +273,19 @@ TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
     EXPECT_THAT(Greske(), IsEmpty());
 }
 
-TEST_F(Uskladjenje, ANewColourRecoloursEveryCopy) {
+// The order's colour changed through its dataset, or the change cut short before the copies followed: each
+// copy takes the colour's profiles and keeps what the designer made of it.
+TEST_F(Uskladjenje, ANewColourRecoloursEveryCopyKeepingTheDesignersWork) {
     auto a = Stavke();
     ASSERT_EQ(Nova(*a, 1, {{"Tip", 502}, {"Kolicina", 1}, {"Sirina", 800}, {"Visina", 1200}}), "");
+    windows::ModelProzora m;
+    ordertables::PlainWindow(m, 800, 1200, 101);
+    ASSERT_NE(m.DodajPrecku(400, 600, false, 80, 103), nullptr);
+    ASSERT_GT(windows::SpremiKopiju(m, {RN, 1}, Sistem, Boja, 502), 0);
+    const auto kopija = [&] {
+        return std::tuple{ordertables::RowsOf(root, "NWINGL.DB", "RN", RN, {"Boja", "ArtiklOkvira"}),
+                          ordertables::RowsOf(root, "NWINP.DB", "RN", RN, {"ArtiklPrecke"})};
+    };
     auto glave = Tablica("RADNINAL.DB", "Code");
     ASSERT_TRUE(glave->FindKey({Value::Int(RN)}));
     glave->Edit();
@@ -280,6 +293,12 @@ TEST_F(Uskladjenje, ANewColourRecoloursEveryCopy) {
     glave->Post();
     EXPECT_THAT(Greske(), IsEmpty());
     EXPECT_EQ(TipKopije(1), 502);
+    EXPECT_EQ(kopija(), std::tuple(std::vector<std::string>{"5 111"}, std::vector<std::string>{"103"}));
+
+    ordertables::ChangeRow(root, "Lokal", "RADNINAL.DB", {Value::Int(RN)}, {{"Boja", Value::Int(Boja)}});
+    orders::DovrsiPrekinutePromjene();
+    EXPECT_THAT(Greske(), IsEmpty());
+    EXPECT_EQ(kopija(), std::tuple(std::vector<std::string>{"4 101"}, std::vector<std::string>{"103"}));
 }
 
 // The item's height and price changed by a dataset, the process ended after each of the post's writes (or a
