@@ -54,11 +54,9 @@ double ExpressionValue(const std::string& text) {
 double TypedFloat(const std::string& text) {
     const std::string trimmed = TrimBlanks(text);
     const std::optional<double> broj = base::ParseFloat(trimmed);
-    const double v =
-        broj && (base::FloatToText(*broj) == trimmed || trimmed.find_first_of("eE") != std::string::npos)
-            ? *broj
-            : ExpressionValue(text);
-    // Past this no amount, length or quantity is meant, and cents no longer add up.
+    if (broj && base::FloatToText(*broj) == trimmed) return *broj;
+    const double v = broj && trimmed.find_first_of("eE") != std::string::npos ? *broj : ExpressionValue(text);
+    // Past this no amount, length or quantity is typed, and cents no longer add up.
     if (std::fabs(v) >= 1e15) fw::DatabaseError("'" + trimmed + "' je prevelik broj");
     return v;
 }

@@ -301,12 +301,12 @@ fs::path BiljeskaBrisanja(std::int32_t rn) {
     return Lokal() / ("RADNINAL-" + std::to_string(rn) + ".brisanje");
 }
 
-// What an order that went held: its lists and their stamp, its copies, and its items last (while any item is
-// left, the next start finds the order's rest by it). `stavke`: the items' locks, held until they go.
+// What an order that went held: its cutting list and the run's stamp, its copies, and its items last (while
+// any item is left, the next start finds the order's rest by it); its glass list stays, as it always has.
+// `stavke`: the items' locks, held until they go.
 void ObrisiSadrzajNaloga(std::int32_t rn, StavkeNaloga* stavke) {
     const engine::Key k{Value::Int(rn)};
     StoredTable(Lokal(), "RNOPTIMA.DB").DeleteRows(k);
-    StoredTable(Lokal(), "RNOPTST.DB").DeleteRows(k);
     ZapisiOtisak(rn, std::nullopt);
     if (!windows::ObrisiKopijeNaloga(rn)) throw base::Abort(); // told
     if (stavke)

@@ -344,9 +344,10 @@ TEST_F(Uskladjenje, AnItemsPostCutShortAnywhereIsWholeAfterTheNextStart) {
     testsupport::CheckEveryWritePoint(s);
 }
 
-// An order with its items, copies, lists and stamp deleted through its dataset, the process ended after each
-// of the delete's writes (or a write failing): after the next start the order is there with every row of it
-// as it was, or gone with every row it owned; another order's rows never change.
+// An order with its items, copies, cutting list and stamp deleted through its dataset, the process ended
+// after each of the delete's writes (or a write failing): after the next start the order is there with every
+// row of it as it was, or gone with every row it owned but its glass list; another order's rows never
+// change.
 TEST_F(Uskladjenje, AnOrdersDeleteCutShortAnywhereIsWholeOrUndoneAfterTheNextStart) {
     constexpr std::int32_t Drugi = 8;
     std::multiset<std::pair<std::int64_t, std::string>> prije, poslije;
@@ -377,8 +378,9 @@ TEST_F(Uskladjenje, AnOrdersDeleteCutShortAnywhereIsWholeOrUndoneAfterTheNextSta
         }
         prije = RedoviNaloga(f);
         poslije.clear();
+        // The glass list is the one thing of the order that stays.
         for (const auto& red : prije)
-            if (red.first != RN) poslije.insert(red);
+            if (red.first != RN || red.second.rfind("RNOPTST.DB", 0) == 0) poslije.insert(red);
         ASSERT_GT(prije.count({RN, "stamp RNOPTIMA-7.otisak"}), 0u);
     };
     s.Run = [&](const fs::path& f) -> std::string {
@@ -400,8 +402,8 @@ TEST_F(Uskladjenje, AnOrdersDeleteCutShortAnywhereIsWholeOrUndoneAfterTheNextSta
         if (sada == poslije) return testsupport::Outcome::Done;
         for (const auto& red : sada)
             if (!prije.count(red)) problem += "\n+ " + red.second;
-        for (const auto& red : prije)
-            if (!sada.count(red) && red.first != RN) problem += "\n- " + red.second;
+        for (const auto& red : poslije)
+            if (!sada.count(red)) problem += "\n- " + red.second;
         problem =
             "neither before nor after the delete:" + (problem.empty() ? " some of order 7's rows" : problem);
         return testsupport::Outcome::Broken;
