@@ -483,9 +483,10 @@ void DovrsiPrekinutePromjene() {
             nalozi[static_cast<std::int32_t>(glava.Int(r, "Code"))] = {
                 {static_cast<std::int32_t>(glava.Int(r, "Sistem")),
                  static_cast<std::int32_t>(glava.Int(r, "Boja"))},
+                // An empty total is a total of nothing.
                 iznos.IsFloat() ? iznos.AsFloat()
                 : iznos.IsInt() ? static_cast<double>(iznos.AsInt())
-                                : -1.0};
+                                : 0.0};
         }
     }
     // An item's post cut short leaves its copy or the total behind the item; an order's delete cut short
