@@ -416,14 +416,17 @@ Uskladjenje UskladiNalog(std::int32_t rn) {
     windows::ModelProzora model;
     for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
         const RedStavke s = RedIzReda(stavke, r);
-        const auto k = kopije.find(s.Stavka);
-        const windows::StanjeKopije* kopija = k == kopije.end() ? nullptr : &k->second;
-        if (k != kopije.end()) kopije.erase(k);
-        if (NeslaganjeKopije(s, kopija, g->Sistem, g->Boja).empty()) continue;
+        // Taken out of the map: what is left there afterwards are copies no item has.
+        std::optional<windows::StanjeKopije> kopija;
+        if (const auto k = kopije.find(s.Stavka); k != kopije.end()) {
+            kopija = k->second;
+            kopije.erase(k);
+        }
+        if (NeslaganjeKopije(s, kopija ? &*kopija : nullptr, g->Sistem, g->Boja).empty()) continue;
         u.Promijenjeno = true;
         // A copy only of another colour keeps what the designer made of it.
         const bool boja = kopija && kopija->Sistem == g->Sistem &&
-                          NeslaganjeKopije(s, kopija, g->Sistem, kopija->Boja).empty();
+                          NeslaganjeKopije(s, &*kopija, g->Sistem, kopija->Boja).empty();
         if (!TrebaKopiju(s) ? windows::ObrisiKopiju({rn, s.Stavka})
             : boja          ? PrebojiKopiju(ZaPrilagodbu(s, *g)) != 0
                             : PrilagodiStavku(model, ZaPrilagodbu(s, *g)) != 0)
