@@ -499,6 +499,23 @@ void CloseFormTables(fw::Form* form) {
         if (t->AutoOpen && t->Active()) CloseTable(*t);
 }
 
+void RefreshFormTables(fw::Form* form) {
+    if (!form) return;
+    const std::vector<TMyTableX*> tables = FormTables(*form);
+    std::string failure;
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        TMyTableX& t = **it;
+        if (t.State() != fw::dsBrowse || t.ControlsDisabled()) continue;
+        try {
+            t.Refresh();
+        } catch (const std::exception& e) {
+            if (base::IsSilent(e)) throw;
+            if (failure.empty()) failure = t.TableName() + ": Greška kod osvježavanja.\r\n" + e.what();
+        }
+    }
+    if (!failure.empty()) ShowInfo(failure);
+}
+
 void CloseAllFormTables(fw::Form* form) {
     if (!form) return;
     std::vector<TMyTableX*> open;
