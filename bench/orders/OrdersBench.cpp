@@ -3,7 +3,8 @@
 // run over "RNOPTST"), against the cutting engines alone (bar filling per kind and sheet layout per glass
 // article) on the same pieces, in the same run. Prints the ratio of the two. The same run of orders of
 // 1,000 and 2,000 items of the same kinds of window, each in a folder of its own, shows whether the run
-// stays linear in its items: it prints each one's time per item against the 200-item order's.
+// stays linear in its items: it prints each one's time per item against the 200-item order's. A change of
+// the 1,000-item order's colour re-colours every item's copy: its time per copy is printed too.
 
 #include "app/data/DataSetServices.h"
 #include "app/data/Dialogs.h"
@@ -16,6 +17,7 @@
 #include "engine/Engine.h"
 #include "orders/optima/Komadi.h"
 #include "orders/optima/RadniNalog.h"
+#include "orders/optima/UskladjenjeNaloga.h"
 #include "tests/orders/OrderTables.h"
 #include "windows/storage/WindowTypeStore.h"
 
@@ -33,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t RN = 1, Sistem = 1, Boja = 1;
+constexpr std::int32_t RN = 1, Sistem = 1, Boja = 1, DrugaBoja = 2;
 constexpr int Stavki = 200;
 constexpr int Velicine[] = {200, 1000, 2000};
 
@@ -75,6 +77,12 @@ void NapraviNalog(int stavki) {
     ordertables::AddSystem(folder, {Sistem, "S1", 0, ordertables::Constants()});
     const orders::BojaSistema b = ordertables::Profiles();
     ordertables::AddSystemColour(folder, Sistem, Boja, b);
+    orders::BojaSistema druga = b;
+    druga.Stok = 111, druga.Okvir = 112, druga.Precka = 113;
+    ordertables::AddSystemColour(folder, Sistem, DrugaBoja, druga);
+    ordertables::AddArticle(folder, druga.Stok, 1, 60, 6500);
+    ordertables::AddArticle(folder, druga.Okvir, 2, 70, 6500);
+    ordertables::AddArticle(folder, druga.Precka, 3, 80, 6500);
     ordertables::AddOrder(folder, {RN, "RN1", 1, Sistem, Boja});
     ordertables::AddArticle(folder, b.Stok, 1, 60, 6500);
     ordertables::AddArticle(folder, b.Okvir, 2, 70, 6500);
@@ -183,6 +191,20 @@ void Nalog2000(benchmark::State& state) {
     Nalog(state, 2000);
 }
 
+// The 1,000-item order's colour changed and back again: every copy re-coloured twice.
+void Preboj1000(benchmark::State& state) {
+    const fs::path folder = Folders()[1000];
+    KoristiFolder(folder);
+    for (auto _ : state)
+        for (const std::int32_t boja : {DrugaBoja, Boja}) {
+            ordertables::ChangeRow(folder, "Lokal", "RADNINAL.DB", {engine::Value::Int(RN)},
+                                   {{"Boja", engine::Value::Int(boja)}});
+            if (!orders::UskladiKopijeNaloga(RN)) state.SkipWithError("re-colouring stopped");
+        }
+    KoristiFolder(Folder());
+    state.counters["copies"] = 2000;
+}
+
 // The bar and sheet engines alone on the same pieces: each kind sorted and filled onto its bars, each
 // glass article's panes sorted and laid on sheets.
 void SamiRezovi(benchmark::State& state) {
@@ -233,6 +255,7 @@ public:
 BENCHMARK(NalogNaTablicama)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(Nalog1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(Nalog2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(Preboj1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 BENCHMARK(SamiRezovi)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
@@ -257,6 +280,9 @@ int main(int argc, char** argv) {
     if (vrijeme("Nalog1000") > 0 && vrijeme("Nalog2000") > 0)
         std::printf("order of 2000 items / order of 1000 = %.2f\n",
                     vrijeme("Nalog2000") / vrijeme("Nalog1000"));
+    if (vrijeme("Preboj1000") > 0)
+        std::printf("colour of an order of 1000 items changed: %.2f ms per copy\n",
+                    vrijeme("Preboj1000") / 2000);
     std::error_code ec;
     for (const auto& [n, folder] : Folders())
         fs::remove_all(folder, ec);

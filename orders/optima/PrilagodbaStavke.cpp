@@ -50,15 +50,55 @@ bool MjereIzvedive(const windows::RedoviTipa& k) {
 struct TipZaPrilagodbu {
     windows::RedoviTipa Tip;
     SustavNaloga Sustav;
-    std::map<std::int32_t, Artikl> Artikli;
+    const std::map<std::int32_t, Artikl>* Artikli = nullptr;
     std::int32_t Sistem = 0, Boja = 0; // the order's
 };
 
-std::optional<TipZaPrilagodbu> CitajTipZaPrilagodbu(const StavkaZaPrilagodbu& s) {
+} // namespace
+
+// What the fitting reads from the registers, read once for every item fitted with it.
+struct PrilagodbaNaloga::Procitano {
+    std::optional<std::map<std::int32_t, Artikl>> artikli;
+    std::map<std::pair<std::int32_t, std::int32_t>, SustavNaloga> sustavi;
+    std::map<std::int32_t, std::optional<windows::RedoviTipa>> tipovi;
+    windows::CitacKopija kopije;
+
+    const std::map<std::int32_t, Artikl>& Artikli() {
+        if (!artikli) artikli = CitajArtikle();
+        return *artikli;
+    }
+    const SustavNaloga& Sustav(std::int32_t sistem, std::int32_t boja) {
+        const auto k = std::pair{sistem, boja};
+        auto it = sustavi.find(k);
+        if (it == sustavi.end())
+            it = sustavi
+                     .emplace(k, SustavNaloga{CitajKonstanteSistema(sistem), CitajBojuSistema(sistem, boja)})
+                     .first;
+        return it->second;
+    }
+    const std::optional<windows::RedoviTipa>& Tip(std::int32_t code) {
+        auto it = tipovi.find(code);
+        if (it == tipovi.end()) {
+            windows::RedoviTipa r;
+            std::optional<windows::RedoviTipa> t;
+            if (windows::CitajTip(code, r)) t = std::move(r);
+            it = tipovi.emplace(code, std::move(t)).first;
+        }
+        return it->second;
+    }
+};
+
+namespace {
+
+using Procitano = PrilagodbaNaloga::Procitano;
+
+std::optional<TipZaPrilagodbu> CitajTipZaPrilagodbu(Procitano& p, const StavkaZaPrilagodbu& s) {
     TipZaPrilagodbu t;
-    if (!windows::CitajTip(s.Tip, t.Tip)) return std::nullopt;
-    t.Sustav = {CitajKonstanteSistema(s.Sistem), CitajBojuSistema(s.Sistem, s.Boja)};
-    t.Artikli = CitajArtikle();
+    const std::optional<windows::RedoviTipa>& tip = p.Tip(s.Tip);
+    if (!tip) return std::nullopt;
+    t.Tip = *tip;
+    t.Sustav = p.Sustav(s.Sistem, s.Boja);
+    t.Artikli = &p.Artikli();
     t.Sistem = s.Sistem;
     t.Boja = s.Boja;
     // A type not yet given to a system is drawn in the order's.
@@ -86,7 +126,7 @@ bool Prilagodi(windows::ModelProzora& model, const TipZaPrilagodbu& t, int sirin
                             static_cast<std::int16_t>(t.Sustav.Preklapanje())});
     if (t.Tip.Zaglavlje.Boja != t.Boja && t.Sustav.Boja) {
         const auto& p = app::Settings.PostavkePrograma;
-        PromjenaArtikala(model, *t.Sustav.Boja, t.Artikli,
+        PromjenaArtikala(model, *t.Sustav.Boja, *t.Artikli,
                          {p.GrupaStoka, p.GrupaVrata, p.GrupaKliznogOkvira});
     }
     return true;
@@ -99,7 +139,7 @@ bool Izvedivo(const TipZaPrilagodbu& t, int sirina, int visina) {
         if (!Prilagodi(m, t, sirina, visina)) return false;
         if (!t.Sustav.Konstante || !t.Sustav.Boja) return true; // the run refuses such an order itself
         ListeKomada liste;
-        return KomadiStavke(m, {1, 1, 0}, Okolnosti(*t.Sustav.Konstante, *t.Sustav.Boja, t.Artikli), liste)
+        return KomadiStavke(m, {1, 1, 0}, Okolnosti(*t.Sustav.Konstante, *t.Sustav.Boja, *t.Artikli), liste)
             .empty();
     } catch (const base::Overflow&) {
         return false;
@@ -147,20 +187,13 @@ std::string Odbijenica(const TipZaPrilagodbu& t, const StavkaZaPrilagodbu& s) {
 
 } // namespace
 
-std::string ProvjeriMjere(const StavkaZaPrilagodbu& s) {
-    if (s.Tip == 0 || s.Sirina <= 0 || s.Visina <= 0) return {};
-    try {
-        const std::optional<TipZaPrilagodbu> t = CitajTipZaPrilagodbu(s);
-        return t ? Odbijenica(*t, s) : std::string();
-    } catch (const std::exception&) {
-        return {}; // what cannot be read is told by the fitting
-    }
-}
+namespace {
 
-bool PrilagodiUModel(windows::ModelProzora& model, const StavkaZaPrilagodbu& s, FaktoriPrilagodbe* faktori) {
+bool PrilagodiUModelIz(Procitano& p, windows::ModelProzora& model, const StavkaZaPrilagodbu& s,
+                       FaktoriPrilagodbe* faktori) {
     model.OslobodiMemoriju();
     try {
-        const std::optional<TipZaPrilagodbu> t = CitajTipZaPrilagodbu(s);
+        const std::optional<TipZaPrilagodbu> t = CitajTipZaPrilagodbu(p, s);
         if (!t) {
             app::ShowInfo("Tip prozora " + std::to_string(s.Tip) + " nije pronađen !!!");
             return false;
@@ -185,32 +218,64 @@ bool PrilagodiUModel(windows::ModelProzora& model, const StavkaZaPrilagodbu& s, 
     return true;
 }
 
+} // namespace
+
+std::string ProvjeriMjere(const StavkaZaPrilagodbu& s) {
+    if (s.Tip == 0 || s.Sirina <= 0 || s.Visina <= 0) return {};
+    try {
+        Procitano p;
+        const std::optional<TipZaPrilagodbu> t = CitajTipZaPrilagodbu(p, s);
+        return t ? Odbijenica(*t, s) : std::string();
+    } catch (const std::exception&) {
+        return {}; // what cannot be read is told by the fitting
+    }
+}
+
+bool PrilagodiUModel(windows::ModelProzora& model, const StavkaZaPrilagodbu& s, FaktoriPrilagodbe* faktori) {
+    Procitano p;
+    return PrilagodiUModelIz(p, model, s, faktori);
+}
+
 std::int32_t PrilagodiStavku(windows::ModelProzora& model, const StavkaZaPrilagodbu& s,
                              FaktoriPrilagodbe* faktori) {
-    if (!PrilagodiUModel(model, s, faktori)) return 0;
-    const std::int32_t code = windows::SpremiKopiju(model, {s.RN, s.Stavka}, s.Sistem, s.Boja, s.Tip);
+    PrilagodbaNaloga n;
+    return n.Prilagodi(model, s, faktori);
+}
+
+std::int32_t PrebojiKopiju(const StavkaZaPrilagodbu& s) {
+    PrilagodbaNaloga n;
+    return n.Preboji(s);
+}
+
+PrilagodbaNaloga::PrilagodbaNaloga() : p_(std::make_unique<Procitano>()) {}
+PrilagodbaNaloga::~PrilagodbaNaloga() = default;
+
+std::int32_t PrilagodbaNaloga::Prilagodi(windows::ModelProzora& model, const StavkaZaPrilagodbu& s,
+                                         FaktoriPrilagodbe* faktori) {
+    if (!PrilagodiUModelIz(*p_, model, s, faktori)) return 0;
+    const std::int32_t code = p_->kopije.Spremi(model, {s.RN, s.Stavka}, s.Sistem, s.Boja, s.Tip);
     model.OslobodiMemoriju();
     return code;
 }
 
-std::int32_t PrebojiKopiju(const StavkaZaPrilagodbu& s) {
+std::int32_t PrilagodbaNaloga::Preboji(const StavkaZaPrilagodbu& s) {
     windows::ModelProzora model;
     try {
-        const std::optional<KonstanteSistema> konstante = CitajKonstanteSistema(s.Sistem);
-        const std::optional<BojaSistema> boja = CitajBojuSistema(s.Sistem, s.Boja);
-        if (!boja) return PrilagodiStavku(model, s);
-        const windows::ZadaneVrijednosti zadano{
-            s.Sistem, boja->Stok, static_cast<std::int16_t>(konstante ? konstante->Preklapanje : 0)};
-        if (!windows::PrenesiKopiju(model, {s.RN, s.Stavka}, zadano)) return PrilagodiStavku(model, s);
+        const SustavNaloga& sustav = p_->Sustav(s.Sistem, s.Boja);
+        if (!sustav.Boja) return Prilagodi(model, s);
+        const windows::ZadaneVrijednosti zadano{s.Sistem, sustav.Boja->Stok,
+                                                static_cast<std::int16_t>(sustav.Preklapanje())};
+        if (!p_->kopije.Prenesi(model, {s.RN, s.Stavka}, zadano)) return Prilagodi(model, s);
         const auto& p = app::Settings.PostavkePrograma;
-        PromjenaArtikala(model, *boja, CitajArtikle(), {p.GrupaStoka, p.GrupaVrata, p.GrupaKliznogOkvira});
+        PromjenaArtikala(model, *sustav.Boja, p_->Artikli(),
+                         {p.GrupaStoka, p.GrupaVrata, p.GrupaKliznogOkvira});
     } catch (const base::Overflow&) {
-        return PrilagodiStavku(model, s);
+        return Prilagodi(model, s);
     } catch (const std::exception& e) {
         app::ShowInfo(e.what());
         return 0;
     }
-    return windows::SpremiKopiju(model, {s.RN, s.Stavka}, s.Sistem, s.Boja, s.Tip);
+    return p_->kopije.Spremi(model, {s.RN, s.Stavka}, s.Sistem, s.Boja, s.Tip);
 }
 
 } // namespace orders

@@ -5,6 +5,7 @@
 #include "windows/model/ModelProzora.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace orders {
@@ -43,5 +44,24 @@ std::int32_t PrilagodiStavku(windows::ModelProzora& model, const StavkaZaPrilago
 // made to the copy in the designer stay. An item without a copy is fitted anew. Returns the new copy's Code,
 // or 0 when nothing was stored (told).
 std::int32_t PrebojiKopiju(const StavkaZaPrilagodbu& s);
+
+// Fits or re-colours many items, as PrilagodiStavku and PrebojiKopiju do, reading the system, its colours,
+// the articles and each catalogue type once and keeping the copy tables open: a whole order costs what its
+// items cost. Registers changed meanwhile are seen by the next batch.
+class PrilagodbaNaloga {
+public:
+    PrilagodbaNaloga();
+    ~PrilagodbaNaloga();
+    PrilagodbaNaloga(const PrilagodbaNaloga&) = delete;
+    PrilagodbaNaloga& operator=(const PrilagodbaNaloga&) = delete;
+    std::int32_t Prilagodi(windows::ModelProzora& model, const StavkaZaPrilagodbu& s,
+                           FaktoriPrilagodbe* faktori = nullptr);
+    std::int32_t Preboji(const StavkaZaPrilagodbu& s);
+
+    struct Procitano;
+
+private:
+    std::unique_ptr<Procitano> p_;
+};
 
 } // namespace orders

@@ -276,23 +276,6 @@ void PostaviIzvedenaPolja(app::TMyTableX& t, std::int32_t rn, bool sustavIliBoja
         zastavica->SetAsBoolean(gotovo);
 }
 
-// The copies of every item in the order's new system (fitted again) or colour (re-coloured).
-void UskladiKopijeNaloga(std::int32_t rn, bool sustav) {
-    StoredTable glava(Lokal(), "RADNINAL.DB");
-    const std::optional<GlavaReda> g = CitajGlavu(glava, rn);
-    if (!g) return;
-    StoredTable stavke(Lokal(), "STAVKERN.DB");
-    windows::ModelProzora model;
-    for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
-        const RedStavke s = RedIzReda(stavke, r);
-        if (!TrebaKopiju(s)) continue;
-        if (sustav)
-            PrilagodiStavku(model, ZaPrilagodbu(s, *g));
-        else
-            PrebojiKopiju(ZaPrilagodbu(s, *g));
-    }
-}
-
 // The note an order's delete leaves while it goes: written once every item is locked, before the order's row
 // goes. The order's row gone is the delete done; whoever finds the note then (the deleting station, or the
 // next start after a station died) deletes what the order held. Found over an order still there, the delete
@@ -333,7 +316,7 @@ public:
 
     void Written() override {
         if (kind_ == TWriteKind::Delete) return ObrisiSadrzaj();
-        if (rn_ != 0 && (sustav_ || boja_)) UskladiKopijeNaloga(rn_, sustav_);
+        if (rn_ != 0 && (sustav_ || boja_)) UskladiKopijeNaloga(rn_);
     }
 
     void Refused() noexcept override {
@@ -405,34 +388,39 @@ std::string NeslaganjeKopije(const RedStavke& s, const windows::StanjeKopije* ko
     return {};
 }
 
-Uskladjenje UskladiNalog(std::int32_t rn) {
-    Uskladjenje u;
-    StoredTable glava(Lokal(), "RADNINAL.DB");
-    const std::optional<GlavaReda> g = CitajGlavu(glava, rn);
-    if (!g) return u;
-    u.Nalog = true;
-    StoredTable stavke(Lokal(), "STAVKERN.DB");
+namespace {
+
+constexpr const char* FazaKopija = "Usklađivanje kopija stavki s nalogom...";
+
+// Every item's copy made its own in the order's system and colour; what is left of the copies no item has
+// goes. Refits that fail are listed in `u`. False when stopped: what was not reached stays as it was.
+bool UskladiKopije(std::int32_t rn, const GlavaReda& g, Uskladjenje& u, const Napredak& napredak) {
     std::map<std::int32_t, windows::StanjeKopije> kopije = windows::KopijeNaloga(rn);
+    StoredTable stavke(Lokal(), "STAVKERN.DB");
+    const std::vector<engine::Row> redovi = stavke.Rows({Value::Int(rn)});
+    const int ukupno = static_cast<int>(redovi.size());
     windows::ModelProzora model;
-    for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
-        const RedStavke s = RedIzReda(stavke, r);
+    PrilagodbaNaloga prilagodba;
+    for (int i = 0; i < ukupno; ++i) {
+        if (napredak && napredak(FazaKopija, i, ukupno)) return false;
+        const RedStavke s = RedIzReda(stavke, redovi[static_cast<std::size_t>(i)]);
         // Taken out of the map: what is left there afterwards are copies no item has.
         std::optional<windows::StanjeKopije> kopija;
         if (const auto k = kopije.find(s.Stavka); k != kopije.end()) {
             kopija = k->second;
             kopije.erase(k);
         }
-        if (NeslaganjeKopije(s, kopija ? &*kopija : nullptr, g->Sistem, g->Boja).empty()) continue;
+        if (NeslaganjeKopije(s, kopija ? &*kopija : nullptr, g.Sistem, g.Boja).empty()) continue;
         u.Promijenjeno = true;
         // A copy only of another colour keeps what the designer made of it.
-        const bool boja = kopija && kopija->Sistem == g->Sistem &&
-                          NeslaganjeKopije(s, &*kopija, g->Sistem, kopija->Boja).empty();
+        const bool boja = kopija && kopija->Sistem == g.Sistem &&
+                          NeslaganjeKopije(s, &*kopija, g.Sistem, kopija->Boja).empty();
         if (!TrebaKopiju(s) ? windows::ObrisiKopiju({rn, s.Stavka})
-            : boja          ? PrebojiKopiju(ZaPrilagodbu(s, *g)) != 0
-                            : PrilagodiStavku(model, ZaPrilagodbu(s, *g)) != 0)
+            : boja          ? prilagodba.Preboji(ZaPrilagodbu(s, g)) != 0
+                            : prilagodba.Prilagodi(model, ZaPrilagodbu(s, g)) != 0)
             continue;
         const auto nova = windows::StanjeKopijeStavke({rn, s.Stavka});
-        const std::string razlog = NeslaganjeKopije(s, nova ? &*nova : nullptr, g->Sistem, g->Boja);
+        const std::string razlog = NeslaganjeKopije(s, nova ? &*nova : nullptr, g.Sistem, g.Boja);
         if (!razlog.empty()) u.Neuskladjene.push_back(razlog);
     }
     // Copies under a number no item has belong to nothing.
@@ -440,9 +428,30 @@ Uskladjenje UskladiNalog(std::int32_t rn) {
         u.Promijenjeno = true;
         windows::ObrisiKopiju({rn, rns});
     }
+    if (napredak) napredak(FazaKopija, ukupno, ukupno);
+    return true;
+}
+
+} // namespace
+
+Uskladjenje UskladiNalog(std::int32_t rn, const Napredak& napredak) {
+    Uskladjenje u;
+    StoredTable glava(Lokal(), "RADNINAL.DB");
+    const std::optional<GlavaReda> g = CitajGlavu(glava, rn);
+    if (!g) return u;
+    u.Nalog = true;
+    u.Prekinuto = !UskladiKopije(rn, *g, u, napredak);
     if (u.Promijenjeno) OznaciNeoptimiziran(rn);
     ZapisiIznos(rn);
     return u;
+}
+
+bool UskladiKopijeNaloga(std::int32_t rn, const Napredak& napredak) {
+    StoredTable glava(Lokal(), "RADNINAL.DB");
+    const std::optional<GlavaReda> g = CitajGlavu(glava, rn);
+    if (!g) return true;
+    Uskladjenje u;
+    return UskladiKopije(rn, *g, u, napredak);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // started it. The cutting run, the printouts and the opening of an order's items check the copies against the
 // items and bring an order that a cut-short write left out of step back into step.
 
+#include "orders/optima/RadniNalog.h"
 #include "windows/storage/WindowTypeStore.h"
 
 #include <cstdint>
@@ -33,13 +34,22 @@ std::string NeslaganjeKopije(const RedStavke& s, const windows::StanjeKopije* ko
 
 // Brings the stored order into step: every item whose copy is not its own is fitted again, a copy of an item
 // that asks for none (or of no item) is deleted, the total is summed anew, and the order is no longer
-// optimised when a copy changed. Refits that fail are told; their items are listed, each named.
+// optimised when a copy changed. Refits that fail are told; their items are listed, each named. `napredak`
+// is told after each item; when it answers true the copies not reached are left as they are (Prekinuto).
 struct Uskladjenje {
     bool Nalog = false;                    // the order exists
     bool Promijenjeno = false;             // a copy was written or deleted
+    bool Prekinuto = false;                // stopped through `napredak`
     std::vector<std::string> Neuskladjene; // "Stavka N: ..." for each item still out of step
 };
-Uskladjenje UskladiNalog(std::int32_t rn);
+Uskladjenje UskladiNalog(std::int32_t rn, const Napredak& napredak = {});
+
+// The copies of the order's items brought into step after its system or colour changed: a copy in another
+// system is fitted again, one only of another colour is re-coloured, keeping the designer's changes; the
+// order's flag and total are the header post's. When `napredak` stops it, the copies not reached stay as
+// they were, to be brought into step by the next run, printout or opening of the order's items (the order is
+// already not optimised). False when stopped.
+bool UskladiKopijeNaloga(std::int32_t rn, const Napredak& napredak = {});
 
 // What writes cut short by the end of a program left, brought into step when the program opens its tables:
 // an order's delete that took the order's row finishes (its items, copies, lists go; a delete that had not

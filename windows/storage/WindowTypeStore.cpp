@@ -715,19 +715,41 @@ bool TipImaElemente(std::int32_t code) {
 
 // ------------------------------------------------------------------------------------------ the copies
 
-std::int32_t SpremiKopiju(ModelProzora& model, const KopijaStavke& stavka, std::int32_t sistem,
-                          std::int32_t boja, std::int32_t tip) {
+namespace {
+
+// The header table's lock, held for one save and given up after it (the tables stay open for the next).
+struct BravaZaglavlja {
+    explicit BravaZaglavlja(StoredTable& z) : t(z) {}
+    ~BravaZaglavlja() {
+        if (!drzi) return;
+        try {
+            t.Table().UnlockTable();
+        } catch (const std::exception&) {
+            // the lock goes with the table when it closes
+        }
+    }
+    void Uzmi() {
+        t.Table().LockTable();
+        drzi = true;
+    }
+    StoredTable& t;
+    bool drzi = false;
+};
+
+// The save of one copy on the copy tables (opened once by the caller for many saves). `t` is reset when a
+// write failed: a table that failed may have been left anywhere.
+std::int32_t SpremiU(std::unique_ptr<Tablice>& t, ModelProzora& model, const KopijaStavke& stavka,
+                     std::int32_t sistem, std::int32_t boja, std::int32_t tip) {
     const fs::path file = BiljeskaKopije(stavka);
     const char* faza = NeMoguSpremitiVrijednosti;
-    std::unique_ptr<Tablice> t;
     std::int64_t novi = 0;
-    bool zakljucan = false;
     bool biljeska = false;
+    std::optional<BravaZaglavlja> brava;
     try {
         const RedoviTipa redovi = RedoviIzModela(model, VrstaTipa::Kopija);
-        t = std::make_unique<Tablice>(Kopije);
-        t->zaglavlje.Table().LockTable();
-        zakljucan = true;
+        if (!t) t = std::make_unique<Tablice>(Kopije);
+        brava.emplace(t->zaglavlje);
+        brava->Uzmi();
         DovrsiZamjenuKopije(*t, stavka);
         BiljeskaZamjene b = BiljeskaKopijeFaza(stavka, 1);
         b["Stari"] = Popis(KodoviKopija(t->zaglavlje, stavka));
@@ -764,10 +786,12 @@ std::int32_t SpremiKopiju(ModelProzora& model, const KopijaStavke& stavka, std::
             try {
                 // The note of phase 1 takes the new copy away again (only under the lock: without it the
                 // note may be another station's save).
-                if (zakljucan) DovrsiZamjenuKopije(*t, stavka);
+                if (brava && brava->drzi) DovrsiZamjenuKopije(*t, stavka);
             } catch (const std::exception&) {
                 // its note stays: the next touch of the item takes it away
             }
+            brava.reset();
+            t.reset();
             Javi(faza, e);
             return 0;
         }
@@ -776,9 +800,19 @@ std::int32_t SpremiKopiju(ModelProzora& model, const KopijaStavke& stavka, std::
         DovrsiZamjenuKopije(*t, stavka);
     } catch (const std::exception&) {
         // The save stands once its note is written: the next touch of the item finishes it.
+        brava.reset();
+        t.reset();
     }
     model.OslobodiMemoriju();
     return static_cast<std::int32_t>(novi);
+}
+
+} // namespace
+
+std::int32_t SpremiKopiju(ModelProzora& model, const KopijaStavke& stavka, std::int32_t sistem,
+                          std::int32_t boja, std::int32_t tip) {
+    std::unique_ptr<Tablice> t;
+    return SpremiU(t, model, stavka, sistem, boja, tip);
 }
 
 namespace {
@@ -814,24 +848,29 @@ bool PrenesiKopiju(ModelProzora& model, const KopijaStavke& stavka, const Zadane
 }
 
 struct CitacKopija::Otvorene {
-    Tablice t{Kopije};
+    std::unique_ptr<Tablice> t;
 };
 
-CitacKopija::CitacKopija() = default;
+CitacKopija::CitacKopija() : t_(std::make_unique<Otvorene>()) {}
 CitacKopija::~CitacKopija() = default;
 
 bool CitacKopija::Prenesi(ModelProzora& model, const KopijaStavke& stavka, const ZadaneVrijednosti& zadano) {
     model.OslobodiMemoriju();
     try {
-        if (!t_) t_ = std::make_unique<Otvorene>();
-        return PrenesiIz(t_->t, model, stavka, zadano);
+        if (!t_->t) t_->t = std::make_unique<Tablice>(Kopije);
+        return PrenesiIz(*t_->t, model, stavka, zadano);
     } catch (const std::exception& e) {
         // Opened again for the next item: a table that failed may have been left anywhere.
-        t_.reset();
+        t_->t.reset();
         model.OslobodiMemoriju();
         Javi(NeMoguUcitati, e);
         return false;
     }
+}
+
+std::int32_t CitacKopija::Spremi(ModelProzora& model, const KopijaStavke& stavka, std::int32_t sistem,
+                                 std::int32_t boja, std::int32_t tip) {
+    return SpremiU(t_->t, model, stavka, sistem, boja, tip);
 }
 
 bool ObrisiKopiju(const KopijaStavke& stavka) {

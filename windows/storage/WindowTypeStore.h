@@ -73,8 +73,9 @@ std::int32_t SpremiKopiju(ModelProzora& model, const KopijaStavke& stavka, std::
 // cannot be read (told).
 bool PrenesiKopiju(ModelProzora& model, const KopijaStavke& stavka, const ZadaneVrijednosti& zadano);
 
-// Loads many items' copies, each as PrenesiKopiju does, with the copy tables opened once: a whole order
-// read item by item costs what its items cost, not its items times the size of the tables.
+// Loads and saves many items' copies, each as PrenesiKopiju and SpremiKopiju do, with the copy tables opened
+// once: a whole order read or re-coloured item by item costs what its items cost, not its items times the
+// size of the tables. Each save holds the header table's lock only while it saves.
 class CitacKopija {
 public:
     CitacKopija();
@@ -82,6 +83,8 @@ public:
     CitacKopija(const CitacKopija&) = delete;
     CitacKopija& operator=(const CitacKopija&) = delete;
     bool Prenesi(ModelProzora& model, const KopijaStavke& stavka, const ZadaneVrijednosti& zadano);
+    std::int32_t Spremi(ModelProzora& model, const KopijaStavke& stavka, std::int32_t sistem,
+                        std::int32_t boja, std::int32_t tip = 0);
 
 private:
     struct Otvorene;
