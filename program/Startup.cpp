@@ -26,6 +26,7 @@
 #include "orders/optima/UskladjenjeNaloga.h"
 #include "orders/printouts/IspisNaloga.h"
 #include "orders/workorder/IspisiNaloga.h"
+#include "orders/workorder/ProgresOptimizacije.h"
 #include "orders/workorder/WRadNal.h"
 #include "program/Arh.h"
 #include "program/WinGlavna.h"
@@ -108,6 +109,7 @@ void InitializeUnits(const std::filesystem::path& programFolder) {
     if (!o.RadniNalozi) o.RadniNalozi = orders::PrikaziRadneNaloge;
     // An order's copies, total and flag follow its items wherever they are written.
     orders::UskladjivanjeNaloga();
+    orders::ProgresUskladjenja();
     // The work-order form's print buttons print through the printouts.
     orders::IspisiNaloga.IspisNaloga = [](std::int32_t rn, bool ponuda, bool pregled) {
         orders::IspisNaloga(rn, ponuda, {pregled, {}});

@@ -346,7 +346,7 @@ IshodRada Optimiraj(std::int32_t radniNalog, const Napredak& napredak) {
     std::map<std::int32_t, Artikl> artikli;
     try {
         // A copy that a cut-short write left behind its item is made the item's again before anything is cut.
-        UskladiNalog(radniNalog);
+        if (UskladiNalog(radniNalog, napredak).Prekinuto) return IshodRada::Prekinuto;
         n = CitajNalog(radniNalog);
         if (!n) return IshodRada::Odbijeno;
         artikli = CitajArtikle();

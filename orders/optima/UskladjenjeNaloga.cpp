@@ -100,6 +100,10 @@ bool PrilagodiAkoTreba(const RedStavke& s, const GlavaReda& g) {
     return PrilagodiStavku(model, ZaPrilagodbu(s, g)) != 0;
 }
 
+IzvorNapretka izvorNapretka;
+[[maybe_unused]] const bool izvorReset =
+    base::RegisterStateReset(base::StateLayer::Forms, [] { izvorNapretka = nullptr; });
+
 // The order's flag cleared once per order within a batch of writes.
 std::set<std::int32_t> neoptimiziraniUSkupu;
 [[maybe_unused]] const bool skupReset =
@@ -316,7 +320,14 @@ public:
 
     void Written() override {
         if (kind_ == TWriteKind::Delete) return ObrisiSadrzaj();
-        if (rn_ != 0 && (sustav_ || boja_)) UskladiKopijeNaloga(rn_);
+        if (rn_ == 0 || !(sustav_ || boja_)) return;
+        // The header says "not optimised" already: a stop leaves the copies not reached to the checks.
+        const std::unique_ptr<Napredovanje> p =
+            izvorNapretka ? izvorNapretka(sustav_ ? "Promjena sistema naloga" : "Promjena boje naloga")
+                          : nullptr;
+        UskladiKopijeNaloga(
+            rn_, p ? Napredak([&p](const std::string& f, int poz, int uk) { return p->Javi(f, poz, uk); })
+                   : Napredak{});
     }
 
     void Refused() noexcept override {
@@ -368,6 +379,10 @@ void PostaviKuke() {
 
 void UskladjivanjeNaloga() {
     PostaviKuke();
+}
+
+void PostaviIzvorNapretka(IzvorNapretka izvor) {
+    izvorNapretka = std::move(izvor);
 }
 
 bool TrebaKopiju(const RedStavke& s) {

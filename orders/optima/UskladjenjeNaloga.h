@@ -10,6 +10,8 @@
 #include "windows/storage/WindowTypeStore.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,19 @@ Uskladjenje UskladiNalog(std::int32_t rn, const Napredak& napredak = {});
 // they were, to be brought into step by the next run, printout or opening of the order's items (the order is
 // already not optimised). False when stopped.
 bool UskladiKopijeNaloga(std::int32_t rn, const Napredak& napredak = {});
+
+// The progress shown for one piece of work that may take long: told as Napredak is, answers whether the
+// user stopped it.
+class Napredovanje {
+public:
+    virtual ~Napredovanje() = default;
+    virtual bool Javi(const std::string& faza, int pozicija, int ukupno) = 0;
+};
+// What a change of an order's system or colour shows while its copies follow (the program's progress window
+// with "Opoziv", once the work has lasted long enough to be noticed); none: nothing is shown and nothing
+// stops it. A stop leaves the copies not reached for the next run, printout or opening of the items.
+using IzvorNapretka = std::function<std::unique_ptr<Napredovanje>(const std::string& naslov)>;
+void PostaviIzvorNapretka(IzvorNapretka izvor);
 
 // What writes cut short by the end of a program left, brought into step when the program opens its tables:
 // an order's delete that took the order's row finishes (its items, copies, lists go; a delete that had not

@@ -1,5 +1,6 @@
 #include "orders/workorder/ProgresOptimizacije.h"
 
+#include "base/ProgramState.h"
 #include "controls/InputOnlyTo.h"
 #include "fw/ui/Form.h"
 
@@ -83,6 +84,45 @@ void ProgresOptimizacije::keyPressEvent(QKeyEvent* event) {
         prekinut_ = true;
     else
         QWidget::keyPressEvent(event);
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds ZadanaOdgoda{1000};
+std::chrono::milliseconds odgoda = ZadanaOdgoda;
+
+void PostaviProgresUskladjenja() {
+    PostaviIzvorNapretka([](const std::string& naslov) -> std::unique_ptr<Napredovanje> {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+        return std::make_unique<OdgodjeniProgres>(QString::fromStdString(naslov),
+                                                  QApplication::activeWindow());
+    });
+}
+
+[[maybe_unused]] const bool odgodaReset = base::RegisterStateReset(
+    base::StateLayer::Forms, [] { odgoda = ZadanaOdgoda; }, PostaviProgresUskladjenja);
+
+} // namespace
+
+OdgodjeniProgres::OdgodjeniProgres(QString naslov, QWidget* pozivatelj)
+    : naslov_(std::move(naslov)), pozivatelj_(pozivatelj), pocetak_(std::chrono::steady_clock::now()) {}
+
+OdgodjeniProgres::~OdgodjeniProgres() = default;
+
+bool OdgodjeniProgres::Javi(const std::string& faza, int pozicija, int ukupno) {
+    if (!prozor_) {
+        if (std::chrono::steady_clock::now() - pocetak_ < odgoda) return false;
+        prozor_ = std::make_unique<ProgresOptimizacije>(naslov_, pozivatelj_);
+    }
+    return prozor_->Javi(faza, pozicija, ukupno);
+}
+
+void OdgodjeniProgres::PostaviOdgodu(std::chrono::milliseconds o) {
+    odgoda = o;
+}
+
+void ProgresUskladjenja() {
+    PostaviProgresUskladjenja();
 }
 
 } // namespace orders

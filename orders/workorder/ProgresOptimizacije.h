@@ -5,6 +5,9 @@
 // wherever they are pressed (controls::InputOnlyTo).
 
 #include "orders/optima/RadniNalog.h"
+#include "orders/optima/UskladjenjeNaloga.h"
+
+#include <chrono>
 
 #include <memory>
 #include <QColor>
@@ -51,5 +54,31 @@ private:
     bool prekinut_ = false;
     std::unique_ptr<controls::InputOnlyTo> ulaz_;
 };
+
+// The progress window of a piece of work that is mostly quick: shown only once the work has lasted its delay
+// (a second), from then on as the run's is. Until then nothing is shown and nothing stops the work.
+class OdgodjeniProgres : public Napredovanje {
+public:
+    OdgodjeniProgres(QString naslov, QWidget* pozivatelj);
+    ~OdgodjeniProgres() override;
+    bool Javi(const std::string& faza, int pozicija, int ukupno) override;
+    Napredak Povratni() {
+        return [this](const std::string& f, int p, int u) { return Javi(f, p, u); };
+    }
+    ProgresOptimizacije* Prozor() const { return prozor_.get(); }
+
+    // How long the work goes before the window shows (tests shorten it).
+    static void PostaviOdgodu(std::chrono::milliseconds odgoda);
+
+private:
+    QString naslov_;
+    QWidget* pozivatelj_;
+    std::chrono::steady_clock::time_point pocetak_;
+    std::unique_ptr<ProgresOptimizacije> prozor_;
+};
+
+// A change of an order's system or colour, from whatever form or road it is posted, shows this window while
+// the order's copies follow. Start-up puts it; every reset puts it again.
+void ProgresUskladjenja();
 
 } // namespace orders

@@ -621,7 +621,14 @@ void TWRadniNalozi::BitBtn1Click() {
     }
     if (!SpremiZaglavlje()) return;
     // An order that a cut-short write left out of step is brought into step before its items are shown.
-    UskladiNalog(TrenutniNalog());
+    // "Opoziv" leaves the header shown: what was mended stays, the rest is mended at the next opening.
+    {
+        OdgodjeniProgres progres("Stavke naloga", this);
+        if (UskladiNalog(TrenutniNalog(), progres.Povratni()).Prekinuto) {
+            tRadniNal->Refresh();
+            return;
+        }
+    }
     // A header posted just now has its Code only since the post: the items follow it from here.
     tStavkeRN->Close();
     tStavkeRN->Open();

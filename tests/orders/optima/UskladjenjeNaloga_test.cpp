@@ -16,6 +16,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -299,6 +300,48 @@ TEST_F(Uskladjenje, ANewColourRecoloursEveryCopyKeepingTheDesignersWork) {
     orders::DovrsiPrekinutePromjene();
     EXPECT_THAT(Greske(), IsEmpty());
     EXPECT_EQ(kopija(), std::tuple(std::vector<std::string>{"4 101"}, std::vector<std::string>{"103"}));
+}
+
+// A colour change stopped after each number of copies (the progress's "Opoziv"): the header's post stands
+// with the flag off; every copy is wholly of one colour, one per item, no note left behind; the ones not
+// reached are the old colour's and the check at the opening of the items brings them into step.
+TEST_F(Uskladjenje, AColourChangeStoppedAnywhereLeavesEveryCopyWholeAndTheCheckFinishesIt) {
+    constexpr int Stavki = 12;
+    for (int n = 1; n <= Stavki; ++n)
+        ordertables::AddItem(root, {RN, n, n % 2 ? 501 : 502, 0, 1, 700 + 10 * n, 900 + 10 * n, 10.0 * n});
+    ASSERT_TRUE(orders::UskladiNalog(RN).Neuskladjene.empty());
+    ASSERT_THAT(Greske(), IsEmpty());
+    auto glave = Tablica("RADNINAL.DB", "Code");
+    for (const int stani : {0, 1, Stavki / 2, Stavki}) {
+        SCOPED_TRACE("stopped after " + std::to_string(stani) + " copies");
+        Optimiraj();
+        struct Stop : orders::Napredovanje {
+            int stani;
+            explicit Stop(int s) : stani(s) {}
+            bool Javi(const std::string&, int pozicija, int) override { return pozicija >= stani; }
+        };
+        orders::PostaviIzvorNapretka([stani](const std::string&) { return std::make_unique<Stop>(stani); });
+        const std::int32_t nova = ordertables::StoredOrders(root).Orders().at(RN).Boja == Boja ? 5 : Boja;
+        glave->Refresh();
+        ASSERT_TRUE(glave->FindKey({Value::Int(RN)}));
+        glave->Edit();
+        glave->FieldByName("Boja").SetAsInteger(nova);
+        glave->Post();
+        EXPECT_FALSE(ordertables::StoredOrders(root).Orders().at(RN).Optimizacija);
+        const auto boje = ordertables::RowsOf(root, "NWINGL.DB", "RN", RN, {"Boja", "ArtiklOkvira"});
+        const std::string u = nova == 5 ? "5 111" : "4 101", s = nova == 5 ? "4 101" : "5 111";
+        EXPECT_EQ(std::count(boje.begin(), boje.end(), u), std::min(stani, Stavki));
+        EXPECT_EQ(std::count(boje.begin(), boje.end(), s), Stavki - std::min(stani, Stavki));
+        const std::vector<std::string> greske = Greske();
+        EXPECT_EQ(static_cast<int>(greske.size()), Stavki - std::min(stani, Stavki));
+        for (const std::string& g : greske)
+            EXPECT_THAT(g, ::testing::EndsWith("copy of another system or colour"));
+        EXPECT_FALSE(std::any_of(fs::directory_iterator(root / "lokal"), fs::directory_iterator(),
+                                 [](const auto& e) { return e.path().extension() == ".zamjena"; }));
+        orders::PostaviIzvorNapretka(nullptr);
+        EXPECT_FALSE(orders::UskladiNalog(RN).Prekinuto);
+        EXPECT_THAT(Greske(), IsEmpty());
+    }
 }
 
 // The item's height and price changed by a dataset, the process ended after each of the post's writes (or a
