@@ -416,8 +416,9 @@ bool UskladiKopije(std::int32_t rn, const GlavaReda& g, Uskladjenje& u, const Na
     const int ukupno = static_cast<int>(redovi.size());
     windows::ModelProzora model;
     PrilagodbaNaloga prilagodba;
+    // Told only of the items that take work: an order in step shows no progress.
+    bool javljeno = false;
     for (int i = 0; i < ukupno; ++i) {
-        if (napredak && napredak(FazaKopija, i, ukupno)) return false;
         const RedStavke s = RedIzReda(stavke, redovi[static_cast<std::size_t>(i)]);
         // Taken out of the map: what is left there afterwards are copies no item has.
         std::optional<windows::StanjeKopije> kopija;
@@ -426,6 +427,8 @@ bool UskladiKopije(std::int32_t rn, const GlavaReda& g, Uskladjenje& u, const Na
             kopije.erase(k);
         }
         if (NeslaganjeKopije(s, kopija ? &*kopija : nullptr, g.Sistem, g.Boja).empty()) continue;
+        javljeno = napredak != nullptr;
+        if (napredak && napredak(FazaKopija, i, ukupno)) return false;
         u.Promijenjeno = true;
         // A copy only of another colour keeps what the designer made of it.
         const bool boja = kopija && kopija->Sistem == g.Sistem &&
@@ -443,7 +446,7 @@ bool UskladiKopije(std::int32_t rn, const GlavaReda& g, Uskladjenje& u, const Na
         u.Promijenjeno = true;
         windows::ObrisiKopiju({rn, rns});
     }
-    if (napredak) napredak(FazaKopija, ukupno, ukupno);
+    if (javljeno) napredak(FazaKopija, ukupno, ukupno);
     return true;
 }
 
