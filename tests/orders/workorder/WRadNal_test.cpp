@@ -22,6 +22,7 @@
 #include "kit/RequiredFields.h"
 #include "tests/app/data/ServicesFixture.h"
 #include "tests/fw/ui/FormTesting.h"
+#include "tests/orders/OrderInvariants.h"
 #include "tests/orders/OrderTables.h"
 #include "tests/windows/designer/ModalDesigner.h"
 #include "windows/designer/EditWindow.h"
@@ -45,6 +46,7 @@
 namespace {
 
 using engine::Value;
+using ::testing::AnyOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -443,6 +445,47 @@ TEST_F(WRadNal, AStoppedRunChangesNothingAndDeletesTakeCopiesAndListsAlong) {
 // After a run, every change of what the lists are cut from leaves the order not optimised: the work order's
 // printout and the glass list are refused until the next run, the offer still prints; a price is no such
 // change.
+// The items of an order whose copies are all of another colour (a colour change stopped, or cut short) open
+// behind the progress window once the wait passes its delay; "Opoziv" (Esc) leaves the header shown and each
+// copy whole, and the next opening finishes the rest.
+TEST_F(WRadNal, OpeningItemsOutOfStepShowsTheProgressAndOpozivLeavesTheHeaderShown) {
+    Sustav();
+    Tipovi();
+    ordertables::AddOrder(root, {});
+    constexpr int Stavki = 8;
+    for (int i = 1; i <= Stavki; ++i) {
+        ordertables::AddItem(root, {1, i, 501, 201, 1, 900 + 10 * i, 800, {}});
+        windows::ModelProzora m;
+        ASSERT_GT(orders::PrilagodiStavku(m, {1, i, 501, 900 + 10 * i, 800, 3, 5}), 0);
+    }
+    orders::OdgodjeniProgres::PostaviOdgodu(std::chrono::milliseconds(0));
+    Otvori();
+    QTimer opoziv;
+    QObject::connect(&opoziv, &QTimer::timeout, [&] {
+        auto* p = f->findChild<orders::ProgresOptimizacije*>("ProgresOptimizacije");
+        if (p && p->isVisible()) {
+            opoziv.stop();
+            QTest::keyClick(p, Qt::Key_Escape);
+        }
+    });
+    opoziv.start(0);
+    Tipka(Qt::Key_S, Qt::AltModifier);
+    ASSERT_FALSE(opoziv.isActive());
+    EXPECT_EQ(f->Book->PageIndex(), 0);
+    const auto boje = [&] { return Redovi("NWINGL.DB", "RN", {"Boja", "ArtiklOkvira"}); };
+    const std::vector<std::string> prije = boje();
+    ASSERT_EQ(prije.size(), static_cast<std::size_t>(Stavki));
+    EXPECT_GT(std::count(prije.begin(), prije.end(), "5 111"), 0);
+    for (const std::string& b : prije)
+        EXPECT_THAT(b, AnyOf("5 111", "4 101"));
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    Tipka(Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(f->Book->PageIndex(), 1);
+    EXPECT_EQ(boje(), std::vector<std::string>(Stavki, "4 101"));
+    EXPECT_THAT(ordertables::StoredOrders(root).Faults(false), IsEmpty());
+}
+
 TEST_F(WRadNal, AChangedItemLeavesTheListsOutOfDateAndTheirPrintoutRefused) {
     Sustav();
     Tipovi();
