@@ -106,14 +106,17 @@ void IznosNakonPisanja(std::int32_t rn) {
 
 const char* const MjereStavke[][2] = {{"Kolicina", "Količina"}, {"Sirina", "Širina"}, {"Visina", "Visina"}};
 
-// A quantity or size is a positive number; one that an item had is not taken away again.
+// A quantity or size is a positive number; one that an item had is not taken away again. A refusal of these
+// rules is told and ends the write silently: a post tried again would only be refused again.
 void ProvjeriKolicine(const app::TMyTableX& t, TWriteKind kind) {
+    // An item is found, and its copy kept, by its number.
+    if (Cijeli(Polje(t, "Stavka")) <= 0) app::AbortWithMessage("Morate unijeti: Stavka !!!");
     for (const auto& [polje, naziv] : MjereStavke) {
         const Value v = Polje(t, polje);
         if (v.IsInt() && v.AsInt() <= 0)
-            throw base::Exception(std::string(naziv) + " mora biti veća od nule !!!");
+            app::AbortWithMessage(std::string(naziv) + " mora biti veća od nule !!!");
         if (kind == TWriteKind::Edit && v.IsNull() && Cijeli(Polje(t, polje, true)) > 0)
-            throw base::Exception(std::string("Morate unijeti: ") + naziv + " !!!");
+            app::AbortWithMessage(std::string("Morate unijeti: ") + naziv + " !!!");
     }
 }
 
@@ -139,18 +142,18 @@ std::unique_ptr<NalogStavke> ZakljucajNalog(std::int32_t rn) {
     auto n = std::make_unique<NalogStavke>();
     engine::Cursor& c = n->Glava.Cursor();
     c.SetIndex(-1);
-    for (int pokusaj = 0; pokusaj < 25 && !n->Zakljucan; ++pokusaj) {
+    for (int pokusaj = 0; pokusaj < 10 && !n->Zakljucan; ++pokusaj) {
         if (!c.FindKey({Value::Int(rn)})) break;
         try {
             c.LockRecord();
             n->Zakljucan = true;
         } catch (const engine::RecordLocked&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     n->Glava.Table().Refresh();
     if (!c.FindKey({Value::Int(rn)}))
-        throw base::Exception("Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.");
+        app::AbortWithMessage("Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.");
     return n;
 }
 
@@ -176,7 +179,7 @@ public:
             StoredTable glava(Lokal(), "RADNINAL.DB");
             if (const auto g = CitajGlavu(glava, novi_.RN)) {
                 const std::string odbijeno = ProvjeriMjere(ZaPrilagodbu(novi_, *g));
-                if (!odbijeno.empty()) throw base::Exception(odbijeno);
+                if (!odbijeno.empty()) app::AbortWithMessage(odbijeno);
             }
         }
         provjeriKopiju_ = mjere || Promijenjeno(t, "Stavka");

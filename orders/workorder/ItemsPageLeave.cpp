@@ -8,6 +8,7 @@
 #include "app/data/WriteHooks.h"
 #include "base/Exceptions.h"
 #include "fw/ui/Guard.h"
+#include "kit/RequiredFields.h"
 #include "windows/storage/StoredTable.h"
 
 namespace orders {
@@ -48,12 +49,35 @@ bool TWRadniNalozi::NovaStavkaBezTipa(bool pitaj) {
     return true;
 }
 
-// The item this visit appended that was never filled: asked about (kept: false, the focus on it), or
-// deleted without a question when nobody is there to answer.
+bool TWRadniNalozi::SpremiStavku(bool pitaj) {
+    if (!NovaStavkaBezTipa(pitaj)) return false;
+    try {
+        app::PostRecordAutoSave(tStavkeRN);
+    } catch (const std::exception& e) {
+        // The refused change was dropped, and the user hears why.
+        app::TellRefusal(e);
+        return false;
+    }
+    return !Uredjuje(*tStavkeRN);
+}
+
+// An item this visit made: appended, or made by its number in "Stavka:" (the user's own new record).
+bool TWRadniNalozi::DodanaStavka() const {
+    if (dodaneStavke_.count(TrenutnaStavka())) return true;
+    try {
+        return !tStavkeRN->MadeByUser.empty() && tStavkeRN->GetBookmark() == tStavkeRN->MadeByUser;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// An item without its type, or one this visit appended and never filled: asked about (kept: false, the focus
+// on it), or deleted without a question when nobody is there to answer.
 bool TWRadniNalozi::ObrisiNedovrsenu(bool pitaj) {
     const std::int16_t broj = TrenutnaStavka();
-    if (pitaj && !app::AskYesNo("Stavka " + std::to_string(broj) +
-                                " nema upisanu količinu, širinu ili visinu.\r\nŽelite li je obrisati?"))
+    const std::string nedostaje =
+        Broj(*tStavkeRN, "Tip") == 0 ? " nema upisan tip prozora" : " nema upisanu količinu, širinu ili visinu";
+    if (pitaj && !app::AskYesNo("Stavka " + std::to_string(broj) + nedostaje + ".\r\nŽelite li je obrisati?"))
         return false;
     try {
         tStavkeRN->Delete();
@@ -76,7 +100,9 @@ bool TWRadniNalozi::PrenumerirajStavke(bool pitaj, bool& odbijeno) {
     tStavkeRN->First();
     while (!tStavkeRN->Eof() && !tStavkeRN->IsEmpty()) {
         const std::int16_t broj = TrenutnaStavka();
-        if (!Popunjena() && dodaneStavke_.count(broj)) {
+        // An item without its type is never kept; one without a size or quantity only when another station
+        // made it.
+        if (Broj(*tStavkeRN, "Tip") == 0 || (!Popunjena() && DodanaStavka())) {
             if (!ObrisiNedovrsenu(pitaj)) return false;
             continue;
         }
@@ -103,21 +129,18 @@ bool TWRadniNalozi::ZavrsiStavke(bool pitaj) {
     // The text being typed is taken first, as Enter takes it (a code of a lookup too).
     fw::Control* aktivna = ActiveControl();
     if (aktivna && Book->PageIndex() == 1 && !LeaveActiveForClose(aktivna)) return false;
-    if (!NovaStavkaBezTipa(pitaj)) return false;
-    try {
-        app::PostRecordAutoSave(tStavkeRN);
-    } catch (const std::exception& e) {
-        // The refused change was dropped (told): the page stays for the user to see it.
-        app::TellRefusal(e);
+    if (!SpremiStavku(pitaj)) {
+        // The page stays for the user to see what was refused.
         Book->SetPageIndex(1);
         if (aktivna && aktivna->CanFocus()) aktivna->SetFocus();
         return false;
     }
-    if (Uredjuje(*tStavkeRN)) return false;
     bool gotovo = false;
     {
-        // The total is summed once, at the batch's end, however many items move.
+        // The total is summed once, at the batch's end, however many items move; an item the user left
+        // without its type is the leave's to ask about, not a stop on the way through the items.
         const app::WriteBatch skup;
+        const kit::RequiredChecksAside bezProvjere;
         tStavkeRN->DisableControls();
         try {
             bool odbijeno = false;
@@ -146,22 +169,45 @@ bool TWRadniNalozi::ZavrsiStavke(bool pitaj) {
     return true;
 }
 
-// A new order that nobody typed into beyond its proposed number and date is dropped on closing.
-bool TWRadniNalozi::OdbaciNetaknutiNalog() {
-    if (tRadniNal->State() != fw::dsInsert) return true;
+// A new order without its system or colour is not kept when the form closes: untouched beyond its proposed
+// number and date it is dropped, typed into the user says (kept: false, the focus on the system).
+bool TWRadniNalozi::NepotpuniNalog(bool pitaj) {
+    if (!tRadniNal->Active() || (tRadniNal->IsEmpty() && tRadniNal->State() != fw::dsInsert)) return true;
+    const bool nov = tRadniNal->State() == fw::dsInsert ||
+                     (!tRadniNal->MadeByUser.empty() && tRadniNal->GetBookmark() == tRadniNal->MadeByUser);
+    if (!nov || (Broj(*tRadniNal, "Sistem") != 0 && Broj(*tRadniNal, "Boja") != 0)) return true;
+    bool dirnut = false;
     for (int i = 0; i < tRadniNal->FieldCount(); ++i) {
         const fw::TField& f = tRadniNal->Fields(i);
-        if (f.Calculated() || f.IsNull() || f.FieldName() == "Broj" || f.FieldName() == "Datum") continue;
-        if (f.FieldName() == "Optimizacija" || f.FieldName() == "Iznos") continue;
+        const std::string& ime = f.FieldName();
+        if (!f.Calculated() && !f.IsNull() && ime != "Code" && ime != "Broj" && ime != "Datum" &&
+            ime != "Optimizacija" && ime != "Iznos")
+            dirnut = true;
+    }
+    if (dirnut && pitaj &&
+        !app::AskYesNo("Novi nalog nema upisan sistem i boju i neće biti spremljen.\r\nŽelite li ga odbaciti?")) {
+        if (eSistem->CanFocus()) eSistem->SetFocus();
+        return false;
+    }
+    if (tRadniNal->State() == fw::dsInsert) {
+        tRadniNal->Cancel();
         return true;
     }
-    tRadniNal->Cancel();
+    if (tRadniNal->State() == fw::dsEdit) tRadniNal->Cancel();
+    const kit::RequiredChecksAside bezProvjere;
+    try {
+        tRadniNal->Delete();
+    } catch (const std::exception& e) {
+        app::TellRefusal(e);
+        return false;
+    }
+    tRadniNal->MadeByUser.clear();
     return true;
 }
 
 bool TWRadniNalozi::StoreBeforeProgramEnds(bool mustEnd) {
     bool mozeZatvoriti = false;
-    fw::Guarded([&] { mozeZatvoriti = ZavrsiStavke(!mustEnd) && OdbaciNetaknutiNalog(); });
+    fw::Guarded([&] { mozeZatvoriti = ZavrsiStavke(!mustEnd) && NepotpuniNalog(!mustEnd); });
     if (!mozeZatvoriti && !mustEnd) return false;
     return kit::TMyForm::StoreBeforeProgramEnds(mustEnd);
 }

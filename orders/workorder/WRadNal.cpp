@@ -451,8 +451,10 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
     OnShow = [this](fw::Component&) { FormShow(); };
     // Every road out of the items page does the page's leave; a new order nobody typed into is dropped.
     OnCloseQuery = [this](fw::Component&, bool& canClose) {
-        canClose = ZavrsiStavke(true) && OdbaciNetaknutiNalog();
-        if (canClose) windows::SharedModel().OslobodiMemoriju();
+        canClose = ZavrsiStavke(true) && NepotpuniNalog(true);
+        if (!canClose) return;
+        windows::SharedModel().OslobodiMemoriju();
+        Book->SetPageIndex(0);
     };
     OnKeyDown = [this](fw::Component&, std::uint16_t& key, fw::Shift shift) { FormKeyDown(key, shift); };
     Book->SetPageIndex(0);
@@ -462,6 +464,9 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
 // ------------------------------------------------------------------------------------------ show and keys
 
 void TWRadniNalozi::FormShow() {
+    // Every visit starts on the order list.
+    stavkeOtvorene_ = false;
+    Book->SetPageIndex(0);
     PregledIspisa = true;
     proizvodi_.clear();
     sifre_.Forget(app::WBegin.PodaciPoduzeca.OwnPartner);
@@ -629,9 +634,9 @@ void TWRadniNalozi::BitBtn1Click() {
 }
 
 void TWRadniNalozi::bNovaStavkaClick() {
-    // The item being entered is kept, not dropped, when the next one begins.
-    app::PostRecordAutoSave(tStavkeRN);
-    if (Uredjuje(*tStavkeRN)) return;
+    // The item being entered is kept, not dropped, when the next one begins; one without a type is not
+    // stored (dropped when untouched, asked about when typed into).
+    if (!SpremiStavku(true)) return;
     // An order another station deleted meanwhile takes no item.
     if (!NalogPostoji(TrenutniNalog())) {
         app::ShowInfo("Nalog je u međuvremenu obrisao drugi korisnik.");
@@ -765,12 +770,7 @@ void TWRadniNalozi::cPromjenaClick() {
     cPromjena->SetChecked(false);
     if (base::Trim(eTip->Text()).empty()) return;
     // The copy the designer opens is the stored item's.
-    try {
-        app::PostRecordAutoSave(tStavkeRN);
-    } catch (const std::exception& e) {
-        app::TellRefusal(e);
-        return;
-    }
+    if (!SpremiStavku(true)) return;
     const windows::KopijaStavke k{TrenutniNalog(), TrenutnaStavka()};
     const auto sistem = static_cast<std::int32_t>(Broj(*tRadniNal, "Sistem"));
     const auto boja = static_cast<std::int32_t>(Broj(*tRadniNal, "Boja"));
@@ -840,12 +840,7 @@ template <class F> auto TWRadniNalozi::SNapretkom(const char* naslov, F&& rad) {
 void TWRadniNalozi::bPregledClick() {
     if (Book->PageIndex() == 1) {
         // The lists are looked at with the items as stored; the items page is left when the lists are.
-        try {
-            app::PostRecordAutoSave(tStavkeRN);
-        } catch (const std::exception& e) {
-            app::TellRefusal(e);
-            return;
-        }
+        if (!SpremiStavku(true)) return;
     }
     if (!SpremiZaglavlje()) return;
     tRNOptima->Refresh();

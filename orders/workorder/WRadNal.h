@@ -145,9 +145,12 @@ private:
     // visit and never filled asked about, the rest numbered 1..n. False: the page stays (told).
     bool ZavrsiStavke(bool pitaj);
     bool NovaStavkaBezTipa(bool pitaj);
+    // The item being typed stored (a new one without a type never); false (told) when it was not.
+    bool SpremiStavku(bool pitaj);
+    bool DodanaStavka() const;
     bool ObrisiNedovrsenu(bool pitaj);
     bool PrenumerirajStavke(bool pitaj, bool& odbijeno);
-    bool OdbaciNetaknutiNalog();
+    bool NepotpuniNalog(bool pitaj);
     // The current item has a type, a quantity, a width and a height.
     bool Popunjena() const;
     bool NalogPostoji(std::int32_t rn) const;

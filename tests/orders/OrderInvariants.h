@@ -42,6 +42,12 @@ public:
         const engine::Value& v = r[index_.at(f)];
         return v.IsBool() && v.AsBool();
     }
+    std::string Value(const engine::Row& r, const std::string& f) const {
+        const engine::Value& v = r[index_.at(f)];
+        if (v.IsInt()) return std::to_string(v.AsInt());
+        if (v.IsFloat()) return std::to_string(v.AsFloat());
+        return v.IsText() ? v.AsText() : "-";
+    }
     // The row's values but the listed fields, as text.
     std::string Text(const engine::Row& r, const std::vector<std::string>& without) const {
         std::ostringstream s;
@@ -199,6 +205,28 @@ public:
 private:
     detail::Tablica glave_, stavke_, kopije_, tipovi_, okviri_, precke_, preckeOkvira_;
 };
+
+// Every row of a "Lokal" table as its listed fields ("-" for a null) joined by blanks.
+inline std::vector<std::string> RowsOfAll(const std::filesystem::path& root, const std::string& table,
+                                          const std::vector<std::string>& fields) {
+    const detail::Tablica t(root, table);
+    std::vector<std::string> out;
+    for (const engine::Row& r : t.Rows()) {
+        std::string line;
+        for (const std::string& f : fields)
+            line += (line.empty() ? "" : " ") + t.Value(r, f);
+        out.push_back(line);
+    }
+    return out;
+}
+
+// One item's row, every field ("" when there is no such item).
+inline std::string ItemRow(const std::filesystem::path& root, std::int64_t rn, std::int64_t n) {
+    const detail::Tablica t(root, "STAVKERN.DB");
+    for (const engine::Row& r : t.Rows())
+        if (t.Int(r, "BrojRN") == rn && t.Int(r, "Stavka") == n) return t.Text(r, {});
+    return {};
+}
 
 // Watches "Optimizacija": an order seen optimised keeps the input its run was made from for as long as the
 // flag stands.

@@ -7,6 +7,7 @@
 #include "app/data/DBMine.h"
 #include "app/data/WBegin.h"
 #include "app/data/WriteHooks.h"
+#include "base/Exceptions.h"
 #include "orders/optima/RadniNalog.h"
 #include "orders/optima/UskladjenjeNaloga.h"
 #include "tests/orders/optima/NalogFixture.h"
@@ -72,7 +73,7 @@ protected:
     using Polja = std::initializer_list<std::pair<const char*, std::optional<double>>>;
 
     // Sets the fields (nullopt: emptied) and posts; the refusal's text, "" when stored.
-    static std::string Upisi(app::TMyTableX& t, Polja polja) {
+    std::string Upisi(app::TMyTableX& t, Polja polja) {
         try {
             for (const auto& [ime, v] : polja) {
                 fw::TField& f = t.FieldByName(ime);
@@ -87,16 +88,17 @@ protected:
             return {};
         } catch (const std::exception& e) {
             t.Cancel();
-            return e.what();
+            // A refusal of the rules is told and ends silently.
+            return base::IsSilent(e) && !shown.empty() ? shown.back() : e.what();
         }
     }
-    static std::string Nova(app::TMyTableX& t, int stavka, Polja p) {
+    std::string Nova(app::TMyTableX& t, int stavka, Polja p) {
         t.Append();
         t.FieldByName("BrojRN").SetAsInteger(RN);
         t.FieldByName("Stavka").SetAsInteger(stavka);
         return Upisi(t, p);
     }
-    static std::string Uredi(app::TMyTableX& t, int stavka, Polja p) {
+    std::string Uredi(app::TMyTableX& t, int stavka, Polja p) {
         t.Refresh();
         if (!t.FindKey({Value::Int(RN), Value::Int(stavka)})) return "no item " + std::to_string(stavka);
         t.Edit();
