@@ -35,7 +35,7 @@ std::string ErrnoText(int error) {
     case ENFILE:
         return "previše otvorenih datoteka";
     case EFBIG:
-        return "datoteka je prevelika";
+        return "datoteka je prevelika ili je dosegnuto ograničenje veličine datoteke";
     case EBUSY:
         return "datoteka je zauzeta";
     default:

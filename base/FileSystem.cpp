@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace base {
@@ -96,6 +97,26 @@ int FileSystem::ChangeMode(int fd, mode_t mode) {
 
 int FileSystem::ChangeModeOf(const char* path, mode_t mode) {
     return ::chmod(path, mode);
+}
+
+int FileSystem::Stat(int fd, struct stat* out) {
+    return ::fstat(fd, out);
+}
+
+int FileSystem::StatFileSystem(const char* path, struct statfs* out) {
+    return ::statfs(path, out);
+}
+
+int FileSystem::Lock(int fd, int command, struct flock* lock) {
+    return ::fcntl(fd, command, lock);
+}
+
+int FileSystem::ForgetCached(int fd) {
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &sx) != 0) return -1;
+    const int error = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    errno = error;
+    return error == 0 ? 0 : -1;
 }
 
 char* FileSystem::MakeTemporaryFolder(char* pattern) {

@@ -5,6 +5,10 @@
 
 #include <sys/types.h>
 
+struct flock;
+struct stat;
+struct statfs;
+
 namespace base {
 
 class FileSystem {
@@ -31,6 +35,16 @@ public:
     // The permission bits of an open file, or of a file by its name.
     virtual int ChangeMode(int fd, mode_t mode);
     virtual int ChangeModeOf(const char* path, mode_t mode);
+    // The attributes of an open file (fstat). A network client may answer from what it last learnt.
+    virtual int Stat(int fd, struct stat* out);
+    // The file system a path is on (statfs).
+    virtual int StatFileSystem(const char* path, struct statfs* out);
+    // A byte-range lock command on an open file (fcntl with F_OFD_SETLK, F_OFD_SETLKW, F_OFD_GETLK...). A
+    // network client takes a granted lock as the moment to drop what it keeps of that file.
+    virtual int Lock(int fd, int command, struct flock* lock);
+    // Drops what this machine keeps of an open file: its attributes are asked for anew and its cached pages
+    // let go, so the next reads fetch what the file holds now.
+    virtual int ForgetCached(int fd);
     // A new folder named by the pattern (its last six characters "XXXXXX" replaced); the pattern itself on
     // success, nullptr with errno on failure.
     virtual char* MakeTemporaryFolder(char* pattern);

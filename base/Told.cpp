@@ -13,6 +13,7 @@ namespace {
 struct ToldState {
     std::vector<std::string> OnScreen;
     std::set<std::string> Told;
+    unsigned long Count = 0;
 };
 
 ToldState& told() {
@@ -35,6 +36,7 @@ bool OnScreen(const std::string& text) {
 }
 
 Telling::Telling(const std::string& text) {
+    ++told().Count;
     told().Told.insert(text);
     told().OnScreen.push_back(text);
 }
@@ -44,7 +46,12 @@ Telling::~Telling() {
 }
 
 void RememberTold(const std::string& text) {
+    ++told().Count;
     told().Told.insert(text);
+}
+
+unsigned long ToldCount() {
+    return told().Count;
 }
 
 void InputArrived() {

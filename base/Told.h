@@ -22,6 +22,8 @@ public:
 
 // The text was told in another form (inside a question, say).
 void RememberTold(const std::string& text);
+// How many texts were told since the program began: a step that told why it refused changes it.
+unsigned long ToldCount();
 // A key or click of the user: what was told before may be told again. The key that closes a box is no new
 // input for the form behind it.
 void InputArrived();

@@ -1,5 +1,7 @@
 #include "controls/InputOnlyTo.h"
 
+#include "fw/ui/Guard.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -43,7 +45,22 @@ const QWidget* TopWidgetOf(QObject* watched) {
 
 } // namespace
 
-InputOnlyTo::InputOnlyTo() : modalAtStart_(QApplication::activeModalWidget()) {
+bool IsCancelKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers shift = key.modifiers() & ~Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return shift == Qt::NoModifier;
+    case Qt::Key_O:
+        return shift == Qt::AltModifier;
+    default:
+        return false;
+    }
+}
+
+InputOnlyTo::InputOnlyTo(std::function<void()> cancel)
+    : modalAtStart_(QApplication::activeModalWidget()), cancel_(std::move(cancel)) {
     qApp->installEventFilter(this);
 }
 
@@ -51,10 +68,16 @@ InputOnlyTo::~InputOnlyTo() {
     if (qApp) qApp->removeEventFilter(this);
 }
 
-bool InputOnlyTo::Allowed(QObject* watched) const {
-    const QWidget* top = TopWidgetOf(watched);
-    if (!top) return false;
-    if (window_ && top == window_) return true;
+void InputOnlyTo::SetWindow(QWidget* window) {
+    window_ = window;
+    BringWindowToFront();
+}
+
+void InputOnlyTo::TakePendingInput() {
+    QCoreApplication::processEvents();
+}
+
+bool InputOnlyTo::NewModal(const QWidget* top) const {
     const QWidget* modal = QApplication::activeModalWidget();
     return modal && modal != modalAtStart_ && top == modal;
 }
@@ -65,18 +88,33 @@ void InputOnlyTo::BringWindowToFront() {
     window_->activateWindow();
 }
 
+void InputOnlyTo::Cancel() {
+    if (cancel_) fw::Guarded(cancel_);
+}
+
 bool InputOnlyTo::eventFilter(QObject* watched, QEvent* event) {
-    const bool closing = event->type() == QEvent::Close && event->spontaneous();
-    if (!closing && !IsUserInput(event->type())) return false;
-    if (Allowed(watched)) return false;
+    const QEvent::Type type = event->type();
+    const bool closing = type == QEvent::Close && event->spontaneous();
+    if (!closing && !IsUserInput(type)) return false;
+    const QWidget* top = TopWidgetOf(watched);
+    if (top && top != window_ && NewModal(top)) return false;
+    const bool inWindow = top && window_ && top == window_;
+    const bool keyEvent = type == QEvent::KeyPress || type == QEvent::ShortcutOverride;
+    if (keyEvent && IsCancelKey(static_cast<const QKeyEvent&>(*event))) {
+        // Accepted as an override, no shortcut of any window takes the key: its press comes here.
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (!static_cast<const QKeyEvent&>(*event).isAutoRepeat()) Cancel();
+        if (!inWindow) BringWindowToFront();
+        return true;
+    }
+    if (inWindow) return false;
     // A refused close must say so, or the window closes all the same.
     if (closing) event->ignore();
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) BringWindowToFront();
-    const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
-    if (window_ && key && key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, key->modifiers());
-        QCoreApplication::sendEvent(window_, &esc);
-    }
+    if (type == QEvent::ShortcutOverride) event->accept();
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) BringWindowToFront();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/InputOnlyTo.h"
 #include "controls/PagePrinter.h"
 #include "controls/PrintProgressDialog.h"
+#include "fw/ui/Form.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,11 +21,14 @@ using std::chrono::steady_clock;
 
 constexpr milliseconds DefaultDelay{400};
 // Often enough for the window to answer at once, seldom enough to cost the layout nothing.
-constexpr milliseconds EventsEvery{40};
+constexpr milliseconds DefaultEventsEvery{40};
 
 milliseconds delay = DefaultDelay;
-[[maybe_unused]] const bool registered =
-    base::RegisterStateReset(base::StateLayer::Forms, [] { delay = DefaultDelay; });
+milliseconds eventsEvery = DefaultEventsEvery;
+[[maybe_unused]] const bool registered = base::RegisterStateReset(base::StateLayer::Forms, [] {
+    delay = DefaultDelay;
+    eventsEvery = DefaultEventsEvery;
+});
 
 } // namespace
 
@@ -32,12 +36,23 @@ std::chrono::milliseconds& LayoutProgress::Delay() {
     return delay;
 }
 
+std::chrono::milliseconds& LayoutProgress::EventsEvery() {
+    return eventsEvery;
+}
+
 LayoutProgress::LayoutProgress(TPagePrinter& prn, int steps)
     : prn_(prn), steps_(steps), start_(steady_clock::now()), outer_(prn.layout_) {
     prn_.layout_ = this;
     if (!qApp) return;
-    filter_ = std::make_unique<InputOnlyTo>();
+    // A cancel key pressed before the window shows counts as well: the window shows only after a moment.
+    filter_ = std::make_unique<InputOnlyTo>([this] {
+        if (CanCancel()) cancelled_ = true;
+    });
     QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+bool LayoutProgress::CanCancel() const {
+    return prn_.ShowProgress && prn_.ShowCancel;
 }
 
 TPPPrnPrgDlg* LayoutProgress::Dialog() const {
@@ -53,27 +68,37 @@ void LayoutProgress::Finish() {
     if (!filter_) return;
     filter_.reset();
     if (dialog_) {
+        const bool active = dialog_->isActiveWindow();
         dialog_->hide();
         delete dialog_.data();
+        // Without a window manager nothing else would take the keyboard back.
+        if (active) fw::ReturnActivation(nullptr);
     }
     QApplication::restoreOverrideCursor();
 }
 
 void LayoutProgress::Step() {
     ++done_;
+    if (cancelled_) throw base::Abort();
     if (!filter_ || !prn_.ShowProgress) return;
     const auto now = steady_clock::now();
     const bool first = !dialog_;
     if (first) {
         if (now - start_ < Delay()) return;
         Show();
-    } else if (now - lastEvents_ < EventsEvery) {
+    } else if (now - lastEvents_ < EventsEvery()) {
         return;
     }
     lastEvents_ = now;
     Update();
     // Without a cancel button the window only tells how far the layout is.
     if (prn_.ShowCancel) QCoreApplication::processEvents();
+    if (cancelled_) throw base::Abort();
+}
+
+void LayoutProgress::LastLook() {
+    if (!filter_ || !CanCancel()) return;
+    filter_->TakePendingInput();
     if (cancelled_) throw base::Abort();
 }
 
@@ -85,10 +110,10 @@ void LayoutProgress::Show() {
     if (!prn_.ShowCancel) dialog_->HideCancel();
     dialog_->setWindowTitle(QString::fromStdString(prn_.Title()));
     dialog_->lblStatus->setText(QStringLiteral("Priprema ispisa..."));
-    filter_->SetWindow(dialog_);
     // The arrow with the hourglass: the window's button still takes a click.
     QApplication::changeOverrideCursor(Qt::BusyCursor);
     dialog_->show();
+    filter_->SetWindow(dialog_);
 }
 
 void LayoutProgress::Update() {

@@ -277,6 +277,8 @@ private:
     FriendlyValues CurrentFriendlyValues() const;
     void PrintPage(int page, int from, int to, bool last);
     void UpdateProgress(const std::string& message, int page, int from, int to);
+    // The progress window of a run, shown (and given the keyboard) if it is not yet.
+    void ShowProgressDialog();
     void Repaint();
 
     QWidget* paintBox_;

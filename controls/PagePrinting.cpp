@@ -47,8 +47,14 @@ bool TPagePrinter::Print() {
     Cancelled = false;
     sheetDue_ = false;
     // While the window with "&Opoziv" stands, it is the one window the user reaches.
-    if (ShowProgress && ShowCancel && qApp) sendInput_ = std::make_unique<InputOnlyTo>();
+    if (ShowProgress && ShowCancel && qApp)
+        sendInput_ = std::make_unique<InputOnlyTo>([this] { CancelPrinting(); });
     auto finish = [&] {
+        if (sendInput_) {
+            // Keys pressed while the last sheet went out are the run's: none reaches the window behind.
+            sendInput_->SetCancel(nullptr);
+            sendInput_->TakePendingInput();
+        }
         sendInput_.reset();
         UpdateProgress(FinishMessage, 0, 0, 0);
         if (!printer.Printing()) printer.SetCopies(savedCopies);
@@ -59,6 +65,8 @@ bool TPagePrinter::Print() {
     try {
         printer.BeginDoc();
         begun = true;
+        // The window stands with the keyboard from the first sheet on.
+        if (sheets > 0) ShowProgressDialog();
         auto sheet = [&](int page, int copy) {
             PrintPage(page, from, to, page == to && copy == copies);
             ++sent;
@@ -128,6 +136,22 @@ void TPagePrinter::PrintPage(int page, int from, int to, bool last) {
     sheetDue_ = !last;
 }
 
+void TPagePrinter::ShowProgressDialog() {
+    if (!ShowProgress || dialog_) return;
+    // A window outside a modal one gets no input: the dialog belongs to the modal window when one runs.
+    // Otherwise it belongs to the window in front, which gets the keys back when it goes.
+    QWidget* over = QApplication::activeModalWidget();
+    if (!over) over = fw::LastActiveForm(nullptr);
+    dialog_ = new TPPPrnPrgDlg(over);
+    dialog_->OnCancel = [this] { CancelPrinting(); };
+    if (!ShowCancel) dialog_->HideCancel();
+    dialog_->setWindowTitle(QString::fromStdString(Title()));
+    dialog_->lblStatus->setText(ProgressMessage.empty() ? QStringLiteral("Slanje stranica u pisač")
+                                                        : QString::fromStdString(ProgressMessage));
+    dialog_->show();
+    if (sendInput_) sendInput_->SetWindow(dialog_);
+}
+
 void TPagePrinter::UpdateProgress(const std::string& message, int page, int from, int to) {
     if (!ShowProgress || message == FinishMessage) {
         if (dialog_) {
@@ -137,17 +161,7 @@ void TPagePrinter::UpdateProgress(const std::string& message, int page, int from
         }
         return;
     }
-    if (!dialog_) {
-        // A window outside a modal one gets no input: the dialog belongs to the modal window when one runs.
-        // Otherwise it belongs to the window in front, which gets the keys back when it goes.
-        QWidget* over = QApplication::activeModalWidget();
-        if (!over) over = fw::LastActiveForm(nullptr);
-        dialog_ = new TPPPrnPrgDlg(over);
-        dialog_->OnCancel = [this] { CancelPrinting(); };
-        if (!ShowCancel) dialog_->HideCancel();
-        if (sendInput_) sendInput_->SetWindow(dialog_);
-        dialog_->show();
-    }
+    ShowProgressDialog();
     dialog_->setWindowTitle(QString::fromStdString(Title()));
     dialog_->lblStatus->setText(message.empty() ? QStringLiteral("Slanje stranica u pisač")
                                                 : QString::fromStdString(message));

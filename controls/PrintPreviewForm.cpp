@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -25,10 +24,7 @@ namespace {
 bool RunPrinterSetup(QWidget*) {
     auto* device = dynamic_cast<fw::QtPrinterDevice*>(&fw::CurrentPrinter());
     if (!device) return false;
-    std::vector<std::string> printers;
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
-        printers.push_back(name.toStdString());
-    const PrinterLines lines = LinesFor(*device, printers);
+    const PrinterLines lines = LinesFor(*device, SystemPrinters());
     const int line = fw::MakeForm<PrinterChoiceForm>(lines.Lines, lines.Current)->Run();
     if (line < 0) return false;
     ApplyLine(*device, lines, line);

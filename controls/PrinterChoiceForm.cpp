@@ -1,17 +1,28 @@
 #include "controls/PrinterChoiceForm.h"
 
+#include "base/ProgramState.h"
 #include "fw/print/PrinterDevice.h"
 #include "fw/ui/Guard.h"
 
 #include <algorithm>
-#include <QDir>
-#include <QPrinter>
+#include <QPrinterInfo>
 
 namespace controls {
 
 namespace {
-constexpr int Margin = 8, FormWidth = 360, ListHeight = 150, ButtonWidth = 80, ButtonHeight = 25;
+
+std::vector<std::string> AvailablePrinters() {
+    std::vector<std::string> printers;
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        printers.push_back(name.toStdString());
+    return printers;
 }
+
+[[maybe_unused]] const bool registered =
+    base::RegisterStateReset(base::StateLayer::Forms, [] { SystemPrinters = AvailablePrinters; });
+
+constexpr int Margin = 8, FormWidth = 360, ListHeight = 150, ButtonWidth = 80, ButtonHeight = 25;
+} // namespace
 
 PrinterChoiceForm::PrinterChoiceForm(fw::Component* owner, const std::vector<std::string>& lines, int current)
     : fw::Form(owner) {
@@ -58,17 +69,14 @@ PrinterLines LinesFor(const fw::QtPrinterDevice& device, const std::vector<std::
     PrinterLines out;
     out.Lines = printers;
     out.Pdf = static_cast<int>(printers.size());
-    const QPrinter& p = device.Printer();
-    if (device.PdfPerJob())
-        out.Lines.push_back("PDF datoteka u mapi " + device.PdfFolder());
-    else if (p.outputFormat() == QPrinter::PdfFormat)
-        out.Lines.push_back("PDF datoteka " + p.outputFileName().toStdString());
+    if (device.ToPdf() && !device.PdfPerJob())
+        out.Lines.push_back("PDF datoteka " + device.PdfFileName());
     else
-        out.Lines.push_back("PDF datoteka u mapi " + QDir::homePath().toStdString());
-    if (p.outputFormat() == QPrinter::PdfFormat) {
+        out.Lines.push_back("PDF datoteka u mapi " + device.PdfFolder());
+    if (device.ToPdf()) {
         out.Current = out.Pdf;
     } else {
-        const auto it = std::find(printers.begin(), printers.end(), p.printerName().toStdString());
+        const auto it = std::find(printers.begin(), printers.end(), device.PrinterName());
         out.Current = it == printers.end() ? 0 : static_cast<int>(it - printers.begin());
     }
     return out;
@@ -77,10 +85,13 @@ PrinterLines LinesFor(const fw::QtPrinterDevice& device, const std::vector<std::
 void ApplyLine(fw::QtPrinterDevice& device, const PrinterLines& lines, int line) {
     if (line < 0 || line >= static_cast<int>(lines.Lines.size())) return;
     if (line == lines.Pdf) {
-        if (device.Printer().outputFormat() != QPrinter::PdfFormat) device.SetPdfFolder({});
+        // A device that writes PDF already keeps its file or folder.
+        if (!device.ToPdf()) device.UsePdfFolder();
         return;
     }
     device.SetPrinterName(lines.Lines[static_cast<std::size_t>(line)]);
 }
+
+std::function<std::vector<std::string>()> SystemPrinters = AvailablePrinters;
 
 } // namespace controls

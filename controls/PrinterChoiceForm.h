@@ -6,6 +6,7 @@
 #include "fw/ui/Form.h"
 #include "fw/ui/StdCtrls.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,11 @@ struct PrinterLines {
 };
 PrinterLines LinesFor(const fw::QtPrinterDevice& device, const std::vector<std::string>& printers);
 // Sends the device's next jobs where the line says: a printer of the system, or a PDF file of each job's
-// own in the home folder (a device that already writes PDF keeps its file or folder).
+// own in the folder the device had for them (the home folder when it had none); a device that already
+// writes PDF keeps its file or folder.
 void ApplyLine(fw::QtPrinterDevice& device, const PrinterLines& lines, int line);
+
+// The system's printers, by name (a test puts in a list of its own).
+extern std::function<std::vector<std::string>()> SystemPrinters;
 
 } // namespace controls

@@ -99,6 +99,9 @@ protected:
     ChunkedOrder primary_{1};
     RowArray<Chunk*> blockOwner_; // by block number
     std::set<std::uint16_t> freeBlocks_;
+    // The free blocks as the file lists them (its header's first free block, then each one's next link):
+    // a write that took or freed one lists the others anew.
+    std::set<std::uint16_t> listedFree_;
     std::uint16_t fileBlocks_ = 0;
 
 private:

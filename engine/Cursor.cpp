@@ -4,11 +4,35 @@
 #include "engine/BlockCache.h"
 #include "engine/codec/Bytes.h"
 #include "engine/codec/IndexDefFile.h"
+#include "engine/EditHooks.h"
 #include "engine/Errors.h"
+
+#include "base/ProgramState.h"
 
 #include <cstring>
 
 namespace engine {
+namespace {
+
+struct HookState {
+    std::function<void()> BeforeRecordLock;
+};
+HookState& Hooks() {
+    static HookState state;
+    return state;
+}
+[[maybe_unused]] const bool hookStateRegistered =
+    base::RegisterStateReset(base::StateLayer::Engine, [] { base::Reinitialise(Hooks()); });
+
+} // namespace
+
+void SetBeforeRecordLock(std::function<void()> step) {
+    Hooks().BeforeRecordLock = std::move(step);
+}
+
+void RunBeforeRecordLock() {
+    if (Hooks().BeforeRecordLock) Hooks().BeforeRecordLock();
+}
 
 CursorImpl::CursorImpl(TableHandle& table)
     : table_(table), tableAlive_(table.AliveToken()), locks_(table.SharedLocks()),
@@ -534,13 +558,36 @@ std::int64_t CursorImpl::RecordLockByte(RowId id) const {
 void CursorImpl::LockRecord() {
     RequireRow();
     if (recordLocked_) UnlockRecord();
+    const std::string identity = image_->RecordIdentity(id_);
     const std::int64_t byte = RecordLockByte(id_);
     Table();
     // A file this station may not write is no lock another holds: the user is told which it is.
     if (!locks_->CanWrite()) ThrowReadOnly(image_->Name());
+    RunBeforeRecordLock();
     if (!locks_->TryLock(byte, 1, LockKind::Exclusive)) ThrowLocked(image_->Name());
     recordLocked_ = true;
     recordLockByte_ = byte;
+    try {
+        TakeInLockedRow(identity);
+    } catch (...) {
+        UnlockRecord();
+        throw;
+    }
+}
+
+void CursorImpl::TakeInLockedRow(const std::string& identity) {
+    // The edit starts from the row as the files hold it now: another station may have posted it after this
+    // one last looked (on a network share that look may be seconds old), and the edit would write its old
+    // values over the other's.
+    Retried([&]() -> void {
+        Table().Refresh();
+        if (version_ == image_->Version()) return;
+        // Found by its key: its id may not have outlived another station's rewrite of its block.
+        const std::optional<RowId> id = image_->FindByIdentity(identity);
+        const Pos p = id ? image_->Locate(index_, *id) : Order().End();
+        if (Order().IsEnd(p)) throw Error("Slog više ne postoji (" + image_->Name() + ")");
+        SetRow(p);
+    });
 }
 
 void CursorImpl::UnlockRecord() {

@@ -65,6 +65,8 @@ private:
     void RequireRow() const;
     // After a write went through: the cursor on the written row (never failing the write).
     void PlaceAfterWrite(RowId id) const;
+    // After the record lock: the table taken in anew and the cursor on the locked row.
+    void TakeInLockedRow(const std::string& identity);
 
     TableHandle& Table() const; // Error once the table is closed
     // Runs a step again after reading the table anew when its rows were read by block and it changed.

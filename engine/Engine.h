@@ -44,6 +44,12 @@ class DamagedFile : public Error {
 public:
     using Error::Error;
 }; // a file of the table cannot be read as a table
+// A table of a kind the program does not read (an older Paradox format, one protected by a password, text
+// in a code page the program cannot convert): not damaged, and never repaired or rebuilt.
+class UnreadableTable : public Error {
+public:
+    using Error::Error;
+};
 class MissingTable : public Error {
 public:
     using Error::Error;
@@ -235,6 +241,8 @@ public:
     // Deletes the rows whose primary key lies in [from, to] (as ReplaceRows), as one write: all of them
     // go or none does.
     virtual void DeleteRows(const Key& from, const Key& to) { ReplaceRows(from, to, {}); }
+    // Inserts many rows as one write (a copy of a table): all of them or none, synced once.
+    virtual void InsertRows(const std::vector<Row>& rows) = 0;
 
     // Write lock over the whole table against other opens (until UnlockTable or close).
     virtual void LockTable() = 0;

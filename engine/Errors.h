@@ -12,6 +12,25 @@ namespace engine {
 [[noreturn]] inline void ThrowDamaged(const std::string& fileName) {
     throw DamagedFile("Datoteka " + fileName + " je oštećena");
 }
+// Tables this program does not read, told as what they are.
+[[noreturn]] inline void ThrowOlderFormat(const std::string& fileName, int version) {
+    throw UnreadableTable("Tablica " + fileName + " je u starijem obliku Paradoxa (" +
+                          (version == 3 ? "3.0" : "3.5") + "), koji program ne čita");
+}
+[[noreturn]] inline void ThrowPassword(const std::string& fileName) {
+    throw UnreadableTable("Tablica " + fileName +
+                          " je zaštićena lozinkom, a program ne čita zaštićene tablice");
+}
+[[noreturn]] inline void ThrowCodePage(const std::string& fileName, int codePage) {
+    throw UnreadableTable("Tablica " + fileName + " je u kodnoj stranici " + std::to_string(codePage) +
+                          ", koju program ne čita");
+}
+// Keys stored in another program's collation of letters, which the engine cannot search: the table check
+// rebuilds such a table in the engine's order.
+[[noreturn]] inline void ThrowForeignOrder(const std::string& fileName, const std::string& sortOrder) {
+    throw DamagedFile("Tablica " + fileName + " slaže ključeve redoslijedom \"" + sortOrder +
+                      "\", koji program ne zna");
+}
 [[noreturn]] inline void ThrowBusy(const std::string& fileName) {
     throw TableBusy("Tablica " + fileName + " je zauzeta");
 }

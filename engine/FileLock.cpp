@@ -1,18 +1,157 @@
 #include "engine/FileLock.h"
 
+#include "base/FileSystem.h"
 #include "engine/Errors.h"
+#include "engine/FolderLocks.h"
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 
 namespace engine {
+namespace {
 
-LockFile::LockFile(const fs::path& db) {
+using Clock = LockFile::Clock;
+
+struct flock Request(std::int64_t start, std::int64_t len, short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    return fl;
+}
+
+short TypeOf(LockKind kind) {
+    return kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
+}
+
+// The signal that ends a wait at its time, sent by a timer to the waiting thread alone.
+int WakeSignal() {
+    static const int signal = SIGRTMIN + 5;
+    return signal;
+}
+
+void Woken(int) {}
+
+// Whether a wait may sleep in the kernel: the waking signal is ours (installed without SA_RESTART, so it
+// ends the sleep) and this thread takes it. Otherwise a wait tries again after short pauses.
+bool SleepingWaits() {
+    static const bool installed = [] {
+        struct sigaction old {};
+        if (::sigaction(WakeSignal(), nullptr, &old) != 0) return false;
+        if (old.sa_handler != SIG_DFL && old.sa_handler != Woken) return false; // someone else's
+        struct sigaction sa {};
+        sa.sa_handler = Woken;
+        sigemptyset(&sa.sa_mask);
+        return ::sigaction(WakeSignal(), &sa, nullptr) == 0;
+    }();
+    sigset_t blocked;
+    return installed && ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked) == 0 &&
+           sigismember(&blocked, WakeSignal()) == 0;
+}
+
+// A timer of the calling thread, made at its first wait and kept for the thread's life (made anew in a
+// forked child, which inherits no timers).
+class WakeTimer {
+public:
+    ~WakeTimer() {
+        if (made_ && owner_ == ::getpid()) ::timer_delete(id_);
+    }
+    // True when the timer will end the sleep after `d`.
+    bool Arm(Clock::duration d) {
+        if (owner_ != ::getpid()) Make();
+        if (!made_) return false;
+        const auto ns =
+            std::max<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(), 1000);
+        struct itimerspec t {};
+        t.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        t.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+        return ::timer_settime(id_, 0, &t, nullptr) == 0;
+    }
+    void Disarm() {
+        // A signal the timer sent meanwhile is taken on the way out of this call, by the empty handler.
+        const struct itimerspec off {};
+        ::timer_settime(id_, 0, &off, nullptr);
+    }
+
+private:
+    void Make() {
+        owner_ = ::getpid();
+        struct sigevent ev {};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = WakeSignal();
+        ev._sigev_un._tid = static_cast<pid_t>(::gettid());
+        made_ = ::timer_create(CLOCK_MONOTONIC, &ev, &id_) == 0;
+    }
+
+    timer_t id_{};
+    bool made_ = false;
+    pid_t owner_ = 0;
+};
+
+WakeTimer& ThreadTimer() {
+    thread_local WakeTimer timer;
+    return timer;
+}
+
+// How many WritersHeldOff of this process hold the next turn now.
+std::atomic<int> turnsHeldHere{0};
+
+// Whether the holder of the lock we wait for still gets on: true while the writes' count or the file changed
+// within the last `stuck`. The count is first read when a wait begins, not for a lock taken at once.
+class Progress {
+public:
+    Progress(std::chrono::milliseconds stuck, std::function<std::uint64_t()> stamp)
+        : stuck_(stuck), stamp_(std::move(stamp)) {}
+    Clock::time_point Deadline() {
+        if (!started_) {
+            started_ = true;
+            seen_ = stamp_();
+            lastChange_ = Clock::now();
+        }
+        return lastChange_ + stuck_;
+    }
+    bool Moving() {
+        const auto now = Clock::now();
+        if (const std::uint64_t s = stamp_(); s != seen_) {
+            seen_ = s;
+            lastChange_ = now;
+        }
+        return now - lastChange_ < stuck_;
+    }
+
+private:
+    std::chrono::milliseconds stuck_;
+    std::function<std::uint64_t()> stamp_;
+    bool started_ = false;
+    std::uint64_t seen_ = 0;
+    Clock::time_point lastChange_;
+};
+
+std::string RefusalText(int error) {
+    switch (error) {
+    case ENOLCK:
+        return "poslužitelj ili datotečni sustav ne daje zaključavanja";
+    case EINVAL:
+    case EOPNOTSUPP:
+    case ENOSYS:
+        return "datotečni sustav ne podržava zaključavanja ove vrste";
+    default:
+        return base::ErrnoText(error);
+    }
+}
+
+} // namespace
+
+LockFile::LockFile(const fs::path& db) : path_(db) {
     fd_ = base::FileHandle::Open(db, O_RDWR);
     if (!fd_ && (errno == EACCES || errno == EROFS)) {
         fd_ = base::FileHandle::Open(db, O_RDONLY);
@@ -26,139 +165,127 @@ LockFile::LockFile(const fs::path& db) {
 
 LockFile::~LockFile() = default;
 
+void LockFile::ThrowRefused(int error) const {
+    throw IoError("Tablica " + path_.filename().string() + " se ne može zaključati na datotečnom sustavu " +
+                  FileSystemOf(path_.parent_path()).Label() + ": " + RefusalText(error));
+}
+
 bool LockFile::TryLock(std::int64_t start, std::int64_t len, LockKind kind) {
-    struct flock fl {};
     // A read-only open can only take shared locks; its exclusive requests are refused.
     if (kind == LockKind::Exclusive && !writable_) return false;
-    fl.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    while (::fcntl(fd_.Get(), F_OFD_SETLK, &fl) != 0) {
-        if (errno == EINTR) continue;
-        return false;
+    struct flock fl = Request(start, len, TypeOf(kind));
+    while (base::Fs().Lock(fd_.Get(), F_OFD_SETLK, &fl) != 0) {
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error == EAGAIN || error == EACCES) return false; // another open holds it
+        ThrowRefused(error);
     }
     return true;
 }
 
-bool LockFile::LockWithin(std::int64_t start, std::int64_t len, LockKind kind, int millis) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
-    int pause = 50;
-    while (!TryLock(start, len, kind)) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(pause));
-        pause = std::min(pause * 2, 5000);
+// A network client may not hear that a lock it waits for was let go: the NFS client of a server without lock
+// notices asks again only after a tenth of a second, doubling up to half a minute. There a wait sleeps a
+// short while at a time and asks again itself; a local kernel hands the lock over the moment it is free.
+Clock::duration LockFile::LongestSleep() {
+    if (!longestSleep_) {
+        struct statfs sf {};
+        const bool local = base::Fs().StatFileSystem(path_.parent_path().c_str(), &sf) == 0 &&
+                           OneCacheForAll(static_cast<std::uint32_t>(sf.f_type));
+        longestSleep_ = local ? Clock::duration::max() : Clock::duration(std::chrono::milliseconds(20));
     }
-    return true;
+    return *longestSleep_;
+}
+
+bool LockFile::WaitFor(std::int64_t start, std::int64_t len, LockKind kind, Clock::time_point until) {
+    if (kind == LockKind::Exclusive && !writable_) return false;
+    struct flock fl = Request(start, len, TypeOf(kind));
+    WakeTimer* timer = SleepingWaits() ? &ThreadTimer() : nullptr;
+    for (;;) {
+        const auto now = Clock::now();
+        if (now >= until) return false;
+        if (timer != nullptr && timer->Arm(std::min<Clock::duration>(until - now, LongestSleep()))) {
+            const int rc = base::Fs().Lock(fd_.Get(), F_OFD_SETLKW, &fl);
+            const int error = errno;
+            timer->Disarm();
+            if (rc == 0) return true;
+            if (error != EINTR) ThrowRefused(error);
+            continue; // the sleep's time is up, or another signal: the loop tells which
+        }
+        // No timer to end a sleep: tries after short pauses.
+        if (TryLock(start, len, kind)) return true;
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - now, std::chrono::microseconds(200)));
+    }
+}
+
+bool LockFile::LockWithin(std::int64_t start, std::int64_t len, LockKind kind, int millis) {
+    if (TryLock(start, len, kind)) return true;
+    return WaitFor(start, len, kind, Clock::now() + std::chrono::milliseconds(millis));
 }
 
 std::int64_t LockFile::FileStamp() const {
     struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0) return 0;
+    if (base::Fs().Stat(fd_.Get(), &st) != 0) return 0;
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec + st.st_size;
 }
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How many WritersHeldOff of this process hold the next turn now.
-std::atomic<int> turnsHeldHere{0};
-
-// Short pauses between two tries: a turn handed over is taken within a fraction of a write.
-class Pause {
-public:
-    void operator()() {
-        std::this_thread::sleep_for(std::chrono::microseconds(micros_));
-        micros_ = std::min(micros_ * 2, 200);
-    }
-
-private:
-    int micros_ = 10;
-};
-
-// Whether the holder of the lock we wait for still gets on: true while the writes' count or the file changed
-// within the last `stuck`.
-class Progress {
-public:
-    Progress(std::chrono::milliseconds stuck, std::function<std::uint64_t()> stamp)
-        : stuck_(stuck), stamp_(std::move(stamp)), seen_(stamp_()), lastChange_(Clock::now()) {}
-    bool Moving() {
-        const auto now = Clock::now();
-        if (const std::uint64_t s = stamp_(); s != seen_) {
-            seen_ = s;
-            lastChange_ = now;
-        }
-        return now - lastChange_ < stuck_;
-    }
-
-private:
-    std::chrono::milliseconds stuck_;
-    std::function<std::uint64_t()> stamp_;
-    std::uint64_t seen_;
-    Clock::time_point lastChange_;
-};
-
-} // namespace
+bool LockFile::WaitWhileMoving(std::int64_t start, std::int64_t len, std::chrono::milliseconds stuck,
+                               const std::function<std::uint64_t()>& changes) {
+    if (TryLock(start, len, LockKind::Exclusive)) return true;
+    Progress progress(
+        stuck, [&] { return changes() * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(FileStamp()); });
+    while (!WaitFor(start, len, LockKind::Exclusive, progress.Deadline()))
+        if (!progress.Moving()) return false;
+    return true;
+}
 
 bool LockFile::LockInTurn(std::int64_t start, std::int64_t len, int stuckMillis,
                           const std::function<std::uint64_t()>& changes) {
     if (!writable_) return false;
-    Progress progress(std::chrono::milliseconds(stuckMillis), [&] {
-        return changes() * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(FileStamp());
-    });
+    const std::chrono::milliseconds stuck(stuckMillis);
     // First the next turn: only one open waits with it, and the holder's next write waits behind that one.
     // (This process holds it already while it holds the other stations off.)
     const bool turnHere = turnsHeldHere > 0;
-    Pause pause;
-    while (!turnHere && !TryLock(lockspace::Turn, 1, LockKind::Exclusive)) {
-        if (!progress.Moving()) return false;
-        pause();
-    }
-    pause = Pause();
-    while (!TryLock(start, len, LockKind::Exclusive)) {
-        if (!progress.Moving()) {
-            if (!turnHere) Unlock(lockspace::Turn, 1);
-            return false;
-        }
-        pause();
+    if (!turnHere && !WaitWhileMoving(lockspace::Turn, 1, stuck, changes)) return false;
+    bool locked = false;
+    try {
+        locked = WaitWhileMoving(start, len, stuck, changes);
+    } catch (...) {
+        if (!turnHere) Unlock(lockspace::Turn, 1);
+        throw;
     }
     if (!turnHere) Unlock(lockspace::Turn, 1);
-    return true;
+    return locked;
 }
 
 bool LockFile::LockBetweenWrites(std::int64_t start, std::int64_t len, LockKind kind, int millis) {
     if (TryLock(start, len, kind)) return true;
     const auto until = Clock::now() + std::chrono::milliseconds(millis);
-    bool turn = false;
-    Pause pause;
-    for (;;) {
-        // The turn only keeps writers from starting again; the lock is taken whenever it is free, as a
-        // writer that waits with the turn may be waiting for a table lock this open holds.
-        if (!turn) turn = TryLock(lockspace::Turn, 1, LockKind::Exclusive);
-        if (TryLock(start, len, kind)) break;
-        if (Clock::now() >= until) {
-            if (turn) Unlock(lockspace::Turn, 1);
-            return false;
-        }
-        pause();
+    const bool turn = TryLock(lockspace::Turn, 1, LockKind::Exclusive);
+    bool locked = false;
+    try {
+        locked = WaitFor(start, len, kind, until);
+    } catch (...) {
+        if (turn) Unlock(lockspace::Turn, 1);
+        throw;
     }
     if (turn) Unlock(lockspace::Turn, 1);
-    return true;
+    return locked;
+}
+
+void LockFile::Unlock(std::int64_t start, std::int64_t len) {
+    struct flock fl = Request(start, len, F_UNLCK);
+    while (base::Fs().Lock(fd_.Get(), F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+    }
 }
 
 WritersHeldOff::WritersHeldOff(const fs::path& db, int millis) {
     try {
         lock_.emplace(db);
+        // A read-only open cannot take the turn: its read is only tried again.
+        held_ = lock_->CanWrite() && lock_->LockWithin(lockspace::Turn, 1, LockKind::Exclusive, millis);
     } catch (const std::exception&) {
         return; // the read, tried again, tells what is wrong
     }
-    // A read-only open cannot take the turn: its read is only tried again.
-    if (!lock_->CanWrite()) return;
-    const auto until = Clock::now() + std::chrono::milliseconds(millis);
-    Pause pause;
-    while (!(held_ = lock_->TryLock(lockspace::Turn, 1, LockKind::Exclusive)) && Clock::now() < until)
-        pause();
     if (held_) ++turnsHeldHere;
 }
 
@@ -166,14 +293,14 @@ WritersHeldOff::~WritersHeldOff() {
     if (held_) --turnsHeldHere;
 }
 
-void LockFile::Unlock(std::int64_t start, std::int64_t len) {
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    while (::fcntl(fd_.Get(), F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+void SeeCurrent(int fd, std::uint64_t fileSystem) {
+    if (fd < 0 || OneCacheForAll(fileSystem)) return;
+    struct flock fl = Request(lockspace::Look, 1, F_RDLCK);
+    if (base::Fs().Lock(fd, F_OFD_SETLK, &fl) == 0) {
+        fl.l_type = F_UNLCK;
+        base::Fs().Lock(fd, F_OFD_SETLK, &fl);
     }
+    if (fileSystem == filesystems::Fuse) base::Fs().ForgetCached(fd);
 }
 
 } // namespace engine

@@ -25,8 +25,8 @@ constexpr std::size_t LargeJournal = 1 << 20;
 constexpr std::size_t JournalPage = 4096;
 // The notes of recent writes ride at the end of the body: entries, their byte count and this mark.
 constexpr char NotesMark[4] = {'N', 'O', 'T', 'E'};
-constexpr std::size_t MaxNotes = 64;
-constexpr std::size_t MaxNoteBytes = 8192;
+constexpr std::size_t MaxNotes = 512;
+constexpr std::size_t MaxNoteBytes = 32768;
 // The sums of the ranges' sectors before the write ride between the writes and the notes, announced in the
 // body's spare bytes after the table's identity (older builds skip both).
 constexpr char BeforeMark[4] = {'P', 'R', 'E', '1'};
@@ -210,7 +210,7 @@ int Journal::Fd(bool create) {
     if (fd_) {
         // The last open elsewhere may have removed an idle journal: never write into a deleted file.
         struct stat st {};
-        if (::fstat(fd_.Get(), &st) == 0 && st.st_nlink > 0) return fd_.Get();
+        if (base::Fs().Stat(fd_.Get(), &st) == 0 && st.st_nlink > 0) return fd_.Get();
         Close();
     }
     // Every block a large table reads asks for the generation: while there is no journal, asking the folder
@@ -254,7 +254,8 @@ bool Journal::ReadTransaction(TableFiles& files, std::uint32_t& status, std::uin
     generation = codec::GetU64(head + 8);
     const std::uint32_t len = codec::GetU32(head + 20);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < HeadBytes + len) return false;
+    if (base::Fs().Stat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < HeadBytes + len)
+        return false;
     std::string body(len, '\0');
     if (!ReadAll(fd, body.data(), len, HeadBytes)) return false;
     // The sum was taken while the journal was marked pending.
@@ -330,13 +331,16 @@ Notes Journal::ReadNotes(int fd) {
     return notes;
 }
 
-bool Journal::Recover(TableFiles& files) {
-    // Nearly always idle: the head alone tells.
+bool Journal::WritePending() {
     const int fd = Fd(false);
     unsigned char head[HeadBytes];
-    if (fd < 0 || !ReadAll(fd, head, sizeof head, 0) || std::memcmp(head, Magic, 8) != 0 ||
-        codec::GetU32(head + 16) != Pending)
-        return false;
+    return fd >= 0 && ReadAll(fd, head, sizeof head, 0) && std::memcmp(head, Magic, 8) == 0 &&
+           codec::GetU32(head + 16) == Pending;
+}
+
+bool Journal::Recover(TableFiles& files) {
+    // Nearly always idle: the head alone tells.
+    if (!WritePending()) return false;
     std::uint32_t status = Idle;
     std::uint64_t generation = 0;
     Transaction t;
@@ -348,13 +352,27 @@ bool Journal::Recover(TableFiles& files) {
 
 bool Journal::ChangesSince(TableFiles& files, std::uint64_t from, std::uint64_t to,
                            std::vector<std::string>& notes, Transaction& last) {
-    std::uint32_t status = Pending;
-    std::uint64_t held = 0;
     Notes all;
-    try {
-        if (!ReadTransaction(files, status, held, last, &all) || status != Idle || held != to) return false;
-    } catch (const DamagedFile&) {
-        return false;
+    if (to == from + 1) {
+        // One write: its bytes of the .PX and the .MB are taken from the journal, read and checked whole.
+        std::uint32_t status = Pending;
+        std::uint64_t held = 0;
+        try {
+            if (!ReadTransaction(files, status, held, last, &all) || status != Idle || held != to)
+                return false;
+        } catch (const DamagedFile&) {
+            return false;
+        }
+    } else {
+        // Several: their notes alone (the files are read where the notes say), from a finished journal of
+        // these files; its bytes are not read.
+        const int fd = Fd(false);
+        unsigned char identity[8];
+        if (fd < 0 || !ReadAll(fd, identity, sizeof identity, HeadBytes + 4 + 24) ||
+            codec::GetU64(identity) != TableIdentity(files))
+            return false;
+        all = ReadNotes(fd);
+        if (all.empty() || all.back().first != to) return false;
     }
     notes.clear();
     std::uint64_t expect = from + 1;
@@ -396,10 +414,23 @@ static bool ShareASector(std::uint64_t from, std::uint64_t to, std::uint64_t at)
     return at >= from && at / Sector <= (to - 1) / Sector;
 }
 
-// Writes of one file that share a sector become one, holding what the last of them left: every sector of
-// the files is named once, so its content before and after the transaction tell whether it was applied.
-// Nothing is copied when no two share one (the usual write: whole blocks one after another).
-static const Transaction& Coalesced(const Transaction& t, Transaction& merged) {
+// The file's bytes [from, to) as it holds them now; what lies past its end (or in a file not yet made)
+// reads as zeros, as it will once extended.
+static std::string FileBytes(TableFiles& files, TableFile f, std::uint64_t from, std::uint64_t to) {
+    std::string bytes(to - from, '\0');
+    const int fd = files.Fd(f, false);
+    if (fd >= 0) {
+        const base::IoResult r = base::ReadAt(fd, bytes.data(), bytes.size(), from);
+        if (r.Error != 0) ThrowIo(files.Path(f).filename().string(), r.Error);
+    }
+    return bytes;
+}
+
+// Writes of one file that share a sector become one, holding what the last of them left and, between
+// them, what the file holds: every sector of the files is named once, so its content before and after the
+// transaction tell whether it was applied. Nothing is copied when no two share one (the usual write: whole
+// blocks one after another).
+static const Transaction& Coalesced(const Transaction& t, Transaction& merged, TableFiles& files) {
     std::vector<std::size_t> order(t.Writes.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -436,7 +467,8 @@ static const Transaction& Coalesced(const Transaction& t, Transaction& merged) {
                 joined.emplace_back(it->first, std::move(it->second));
                 it = ranges.erase(it);
             }
-            std::string bytes(to - from, '\0');
+            // The bytes no write names keep what the file holds (a header's bytes between two of its fields).
+            std::string bytes = FileBytes(files, f, from, to);
             for (const auto& [at, old] : joined)
                 bytes.replace(at - from, old.size(), old);
             bytes.replace(w.Offset - from, w.Data.size(), w.Data); // the later write wins
@@ -450,7 +482,7 @@ static const Transaction& Coalesced(const Transaction& t, Transaction& merged) {
 
 std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     Transaction merged;
-    const Transaction& t = Coalesced(whole, merged);
+    const Transaction& t = Coalesced(whole, merged, files);
     const int fd = Fd(true);
     const std::uint64_t generation = Generation() + 1;
     // The notes of the last writes, this one's added, kept to a few kilobytes.
@@ -511,7 +543,7 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     // The journal file only grows, in whole pages: a write into the same bytes changes nothing but
     // them, so its sync need not carry the file's size to the disk as well.
     struct stat st {};
-    if (::fstat(fd, &st) != 0) ThrowIo(path_.filename().string(), errno);
+    if (base::Fs().Stat(fd, &st) != 0) ThrowIo(path_.filename().string(), errno);
     if (buf.size() > static_cast<std::uint64_t>(st.st_size))
         buf.resize((buf.size() + JournalPage - 1) / JournalPage * JournalPage, '\0');
     try {

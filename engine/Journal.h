@@ -32,6 +32,8 @@ public:
 
     // The descriptor of a file; create = make it when missing (for writing). -1 when missing and not created.
     int Fd(TableFile f, bool create);
+    // The descriptor of a file when it is open already, else -1.
+    int OpenFd(TableFile f) const { return fds_[static_cast<int>(f)].Get(); }
     const fs::path& Path(TableFile f) const { return paths_[static_cast<int>(f)]; }
     const std::string& DisplayName() const { return name_; }
     bool ReadOnly() const { return readOnly_; }
@@ -75,11 +77,16 @@ public:
 
     // The change generation (0 when there is no journal).
     std::uint64_t Generation();
+    // The journal's descriptor when it is open, else -1.
+    int OpenFd() const { return fd_.Get(); }
     // Replays a complete pending transaction; returns true when it did. Caller holds the write lock.
     bool Recover(TableFiles& files);
+    // Whether a write is marked pending (half done, or its writer died): the head alone tells.
+    bool WritePending();
     // What other processes changed after generation `from`, up to the journal's finished generation `to`:
-    // the notes of every write in between, oldest first, and the last write itself. False when the journal
-    // no longer tells (too many writes since, or a big write that is cut away once done).
+    // the notes of every write in between, oldest first, and, when that is one write, the write itself.
+    // False when the journal no longer tells (too many writes since, or a big write that is cut away once
+    // done).
     bool ChangesSince(TableFiles& files, std::uint64_t from, std::uint64_t to,
                       std::vector<std::string>& notes, Transaction& last);
     // Journals and applies a transaction; returns the new generation. Caller holds the write lock. A failure

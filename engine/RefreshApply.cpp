@@ -71,13 +71,17 @@ void TableRefresh::TakeRows(RefreshPlan& plan) {
     }
     image.rows_.resize(plan.Fresh);
     if (plan.MemosMoved) {
-        // The .MB's layout takes in the memo blocks of a single write (the journal holds them); after several
-        // it is read again before the next write. The texts of the rows of rewritten blocks are read again
-        // when next read (a text written anew may keep its place, length and first bytes).
-        if (image.memoMap_ && plan.Writes == 1 &&
-            image.mb_.TakeIn(MemoWrites(plan.Last), plan.Last.NewSize[2])) {
+        // The .MB's layout takes in the memo blocks of a single write (the journal holds them), or of several
+        // as the plan read them; otherwise it is read again before the next write. The texts of the rows of
+        // rewritten blocks are read again when next read (a text written anew may keep its place, length and
+        // first bytes).
+        const bool one = plan.Writes == 1;
+        if (image.memoMap_ && one && image.mb_.TakeIn(MemoWrites(plan.Last), plan.Last.NewSize[2])) {
             if (plan.Last.NewSize[2] >= 0)
                 image.mbDiskSize_ = static_cast<std::uint64_t>(plan.Last.NewSize[2]);
+        } else if (image.memoMap_ && !one && plan.MbBlocksKnown &&
+                   image.mb_.TakeIn(plan.MbBlocks, plan.MbSize)) {
+            image.mbDiskSize_ = static_cast<std::uint64_t>(plan.MbSize);
         } else {
             image.mb_.Reset();
             image.memoMap_ = false;
@@ -117,6 +121,7 @@ void TableRefresh::TakeChain(RefreshPlan& plan, std::size_t& pxFrom, std::set<st
             }
         return;
     }
+    if (TakeAppended(plan, pxFrom, pxTouched)) return;
     pxFrom = 0;
     while (pxFrom < chain.size() && pxFrom < chunks.size() && chain[pxFrom].Block == chunks[pxFrom]->Block &&
            chain[pxFrom].Old != nullptr)
@@ -136,6 +141,38 @@ void TableRefresh::TakeChain(RefreshPlan& plan, std::size_t& pxFrom, std::set<st
     image.freeBlocks_.clear();
     for (std::uint16_t b = 1; b <= image.fileBlocks_; ++b)
         if (image.blockOwner_[b] == nullptr) image.freeBlocks_.insert(b);
+    image.listedFree_ = image.freeBlocks_;
+}
+
+// Blocks added after the last one, every other in its place (inserts at the end of the key order, which
+// fill the last block and start the next): the order keeps its chunks and takes the new ones after them,
+// without being put together again along the whole chain.
+bool TableRefresh::TakeAppended(RefreshPlan& plan, std::size_t& pxFrom, std::set<std::size_t>& pxTouched) {
+    TableImage& image = image_;
+    const std::size_t kept = image.primary_.Chunks().size();
+    const auto& chain = plan.Chain;
+    if (plan.InPlace || chain.size() <= kept) return false;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (i < kept && chain[i].Block != image.primary_.ChunkAt(i).Block) return false;
+        if (i >= kept && chain[i].Old != nullptr) return false;
+    }
+    for (std::size_t j = 0; j < kept; ++j)
+        if (chain[j].Old == nullptr) {
+            image.primary_.ReplaceIds(j, IdsOf(plan.Rows[j]));
+            pxTouched.insert(j);
+        }
+    const codec::DbHeader& h = plan.Header;
+    image.blockOwner_.resize(std::max<std::size_t>(image.blockOwner_.size(), h.FileBlocks + 1u));
+    for (std::size_t i = kept; i < chain.size(); ++i) {
+        image.blockOwner_.Slot(chain[i].Block) =
+            image.primary_.AppendChunk(IdsOf(plan.Rows[i]), chain[i].Block);
+        image.freeBlocks_.erase(chain[i].Block);
+    }
+    for (std::size_t b = image.fileBlocks_ + 1u; b <= h.FileBlocks; ++b)
+        if (image.blockOwner_[b] == nullptr) image.freeBlocks_.insert(static_cast<std::uint16_t>(b));
+    image.fileBlocks_ = h.FileBlocks;
+    pxFrom = kept;
+    return true;
 }
 
 // The rows that came in or changed go into the secondary orders at their new keys.
@@ -168,6 +205,10 @@ void TableRefresh::TakeHeader(RefreshPlan& plan, std::size_t pxFrom, const std::
                 if (w.File == TableFile::Px) image.px_.PatchDiskImage(w.Offset, w.Data);
             if (plan.Last.NewSize[1] >= 0)
                 image.px_.ResizeDiskImage(static_cast<std::size_t>(plan.Last.NewSize[1]));
+        } else if (plan.RangesKnown) {
+            image.px_.ResizeDiskImage(static_cast<std::size_t>(plan.PxSize));
+            for (const auto& [offset, bytes] : plan.PxPatches)
+                image.px_.PatchDiskImage(static_cast<std::size_t>(offset), bytes);
         } else {
             image.px_.SetDiskImage(std::move(plan.PxBytes));
         }

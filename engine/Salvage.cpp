@@ -12,14 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <set>
 
 namespace engine {
 namespace {
-
-constexpr std::int64_t LastValidDay = 3652059; // 31 December 9999
-constexpr std::int64_t DayMilliseconds = 86400000;
 
 std::string ReadFile(const fs::path& p, std::uint64_t limit) {
     try {
@@ -44,32 +40,22 @@ codec::DbHeader ReadHeader(const std::string& file, const std::string& fileName)
     return h;
 }
 
+// Text as a writer leaves it: nothing but NULs after its end.
 bool ValidAlpha(const unsigned char* p, int n) {
     int i = 0;
-    for (; i < n && p[i] != 0; ++i)
-        if (p[i] < 0x20 && p[i] != '\t' && p[i] != '\n' && p[i] != '\r') return false;
+    while (i < n && p[i] != 0)
+        ++i;
     return codec::IsAllZero(p + i, n - i);
 }
 
-// A stored value that the field's type could have written.
+// A stored value some writer could have left there. Whatever the normal read delivers as a value is kept
+// (a date before year 1, a time past midnight, a number that is no number: another program stored it); only
+// bytes no writer leaves mark a record of a damaged block.
 bool ValidField(const codec::FieldLayout& f, const unsigned char* p, const Value& v) {
     if (f.Desc.Type == FieldType::Alpha) return ValidAlpha(p, f.Bytes);
     if (f.Desc.Type == FieldType::AutoInc) return v.IsInt() && v.AsInt() > 0;
-    if (v.IsNull()) return true;
-    switch (f.Desc.Type) {
-    case FieldType::Date:
-        return v.AsDate() >= 1 && v.AsDate() <= LastValidDay;
-    case FieldType::Time:
-        return v.AsInt() >= 0 && v.AsInt() < DayMilliseconds;
-    case FieldType::Logical:
-        return p[0] == 0x80 || p[0] == 0x81;
-    case FieldType::Number:
-    case FieldType::Currency:
-    case FieldType::Timestamp:
-        return std::isfinite(v.AsFloat());
-    default:
-        return true;
-    }
+    if (f.Desc.Type == FieldType::Logical) return v.IsNull() || p[0] == 0x80 || p[0] == 0x81;
+    return true;
 }
 
 class Salvager {

@@ -26,7 +26,7 @@ namespace {
 
 std::int64_t SizeOf(int fd) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+    return base::Fs().Stat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
 // The apply lock held shared while an order is read or stored: no other open's write is half done then (a

@@ -4,6 +4,7 @@
 #include "engine/TableImage.h"
 
 #include "base/FileIo.h"
+#include "base/FileSystem.h"
 #include "engine/codec/Bytes.h"
 #include "engine/Errors.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 std::int64_t SizeOfFile(int fd) {
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+    if (fd < 0 || base::Fs().Stat(fd, &st) != 0) return -1;
     return st.st_size;
 }
 
@@ -93,6 +94,7 @@ bool TableImage::LoadByBlock(codec::DbHeader& h, std::string& head, std::int64_t
     primary_.AdoptSource(&pxChunks_, blocks, static_cast<std::size_t>(total),
                          codec::PrimaryIndexFile::EntryGroup, std::move(entryFirst));
     freeBlocks_.clear();
+    listedFree_.clear();
     fileBlocks_ = hdr_.FileBlocks;
     relayout_ = false;
     // A row's memo texts are read when it is first read whole; the memo file's layout before the first write.

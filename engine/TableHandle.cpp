@@ -43,9 +43,13 @@ TableHandle::TableHandle(fs::path dbPath, OpenMode mode) : path_(std::move(dbPat
 
 TableHandle::~TableHandle() {
     // The last open anywhere removes the idle journal, so the folder holds only the table's own files.
-    if (image_ && lock_->CanWrite() && lock_->TryLock(lockspace::Table, 1, LockKind::Exclusive) &&
-        lock_->TryLock(lockspace::Write, 2, LockKind::Exclusive))
-        image_->DropJournal();
+    try {
+        if (image_ && lock_->CanWrite() && lock_->TryLock(lockspace::Table, 1, LockKind::Exclusive) &&
+            lock_->TryLock(lockspace::Write, 2, LockKind::Exclusive))
+            image_->DropJournal();
+    } catch (const Error&) {
+        // Locks the file system refuses: the journal stays, idle, for the next open.
+    }
     // A cursor may outlive its table and keeps this lock description for its own sake: the open's table,
     // write and record locks end here all the same.
     lock_->Unlock(lockspace::Table, lockspace::Records + lockspace::RecordSpan - lockspace::Table);
@@ -94,6 +98,10 @@ void TableHandle::DeleteIndex(const std::string& name) {
 
 void TableHandle::Empty() {
     Write([&] { image_->Empty(); });
+}
+
+void TableHandle::InsertRows(const std::vector<Row>& rows) {
+    Write([&] { image_->WriteRows({}, rows); });
 }
 
 void TableHandle::ReplaceRows(const Key& from, const Key& to, const std::vector<Row>& rows) {

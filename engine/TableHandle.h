@@ -28,6 +28,7 @@ public:
     void DeleteIndex(const std::string& name) override;
     void Empty() override;
     void ReplaceRows(const Key& from, const Key& to, const std::vector<Row>& rows) override;
+    void InsertRows(const std::vector<Row>& rows) override;
     void LockTable() override;
     void UnlockTable() override;
     void SaveChanges() override;

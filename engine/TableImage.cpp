@@ -2,6 +2,7 @@
 
 #include "base/FileIo.h"
 #include "base/Files.h"
+#include "base/FileSystem.h"
 #include "base/ProgramState.h"
 #include "base/Text.h"
 #include "engine/codec/Bytes.h"
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <map>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace engine {
@@ -102,7 +104,7 @@ std::string UpperExt(const std::string& fileName) {
 
 std::int64_t FileSizeOf(int fd) {
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+    if (fd < 0 || base::Fs().Stat(fd, &st) != 0) return -1;
     return st.st_size;
 }
 
@@ -174,7 +176,7 @@ constexpr std::int64_t FileTimeStep = 2000000000;
 bool TableImage::DbFileChanged() {
     const int fd = files_.Fd(TableFile::Db, false);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return true;
+    if (fd < 0 || base::Fs().Stat(fd, &st) != 0) return true;
     return st.st_size != stamp_.Size || Nanoseconds(st.st_mtim) != stamp_.MTime;
 }
 
@@ -201,20 +203,43 @@ void TableImage::UpdateStamp(std::uint64_t generation) {
     struct stat st {};
     stamp_.Generation = generation;
     settledAt_ = 0;
-    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    if (fd >= 0 && base::Fs().Stat(fd, &st) == 0) {
         stamp_.Size = st.st_size;
         stamp_.MTime = Nanoseconds(st.st_mtim);
     }
 }
 
+void TableImage::LookAfresh(bool everyFile) {
+    if (!fileSystem_) {
+        struct statfs sf {};
+        const bool known = base::Fs().StatFileSystem(dbPath_.parent_path().c_str(), &sf) == 0;
+        // Unknown: taken as a network's, whose files are looked at afresh.
+        fileSystem_ = known ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(sf.f_type)) : 0;
+    }
+    SeeCurrent(files_.OpenFd(TableFile::Db), *fileSystem_);
+    SeeCurrent(journal_.OpenFd(), *fileSystem_);
+    if (!everyFile) return;
+    SeeCurrent(files_.OpenFd(TableFile::Px), *fileSystem_);
+    SeeCurrent(files_.OpenFd(TableFile::Mb), *fileSystem_);
+}
+
 bool TableImage::Sync(LockFile& lock) {
+    LookAfresh(false);
     if (loaded_ && !stale_ && !ChangedOnDisk()) return false;
-    // Read under the apply lock so no writer is half way through its files; a writable open also replays
-    // a write that a killed process left in the journal.
-    const LockKind kind = lock.CanWrite() ? LockKind::Exclusive : LockKind::Shared;
-    if (!lock.LockBetweenWrites(lockspace::Apply, 1, kind, 10000)) ThrowBusy(name_);
+    // Read under the apply lock, held shared, so no writer is half way through its files and other stations
+    // read at the same time; a writable open takes it alone to replay a write that a killed process left in
+    // the journal.
+    LockKind kind = LockKind::Shared;
+    for (;;) {
+        if (!lock.LockBetweenWrites(lockspace::Apply, 1, kind, 10000)) ThrowBusy(name_);
+        LookAfresh(true);
+        const bool replay = lock.CanWrite() && !files_.ReadOnly() && journal_.WritePending();
+        if (!replay || kind == LockKind::Exclusive) break;
+        lock.Unlock(lockspace::Apply, 1);
+        kind = LockKind::Exclusive;
+    }
     try {
-        const bool recovered = lock.CanWrite() && !files_.ReadOnly() && journal_.Recover(files_);
+        const bool recovered = kind == LockKind::Exclusive && journal_.Recover(files_);
         if (recovered || !CatchUp()) Load();
         if (lock.CanWrite()) RepairIndexFiles();
     } catch (...) {
@@ -229,7 +254,7 @@ bool TableImage::ReplacedAtPath() {
     const int fd = files_.Fd(TableFile::Db, false);
     struct stat open {};
     // Nothing open yet: whatever the path holds is read when it is opened.
-    if (fd < 0 || ::fstat(fd, &open) != 0) return false;
+    if (fd < 0 || base::Fs().Stat(fd, &open) != 0) return false;
     struct stat atPath {};
     if (::stat(dbPath_.c_str(), &atPath) != 0) return true;
     return atPath.st_dev != open.st_dev || atPath.st_ino != open.st_ino;
@@ -243,6 +268,7 @@ void TableImage::PrepareWrite() {
     if (files_.ReadOnly()) throw Error("Tablica " + name_ + " je samo za čitanje");
     // Before the journal is replayed or anything written: an unlinked file would take the write and lose it.
     RequireOwnFile();
+    LookAfresh(true);
     const bool recovered = journal_.Recover(files_);
     if (recovered || stale_ || !loaded_ || ChangedOnDisk())
         if (recovered || !CatchUp()) Load();
@@ -254,8 +280,10 @@ void TableImage::PrepareWrite() {
     }
     RepairIndexFiles();
     if (!memoFields_.empty() && !memoMap_) LoadMemoMap();
-    // Blobs are stored only where the memo file's layout is known.
-    if (!memoFields_.empty() && mbBroken_) ThrowDamaged(mbName_);
+    // Blobs are stored only where the memo file's layout is known, and never into a memo file known to
+    // have lost texts: a cut one would take new texts into the space a cut text names, and that text would
+    // read whole again with other bytes. The table check rebuilds the table first.
+    if (!memoFields_.empty() && (mbBroken_ || mbCut_)) ThrowDamaged(mbName_);
 }
 
 bool TableImage::CatchUp() {
@@ -279,6 +307,19 @@ void TableImage::RecoverAfterFailure() noexcept {
 }
 
 void TableImage::Load() {
+    // The secondary orders in use are made again at once, under the lock the caller holds: made at their
+    // next use, with other stations writing meanwhile, a large table's may take so long that the journal's
+    // notes no longer reach back to it, and the table is read whole again, and again.
+    std::vector<bool> inUse(secondaryOrders_.size());
+    for (std::size_t i = 0; i < inUse.size(); ++i)
+        inUse[i] = secondaryOrders_[i] != nullptr;
+    LoadFiles();
+    if (byBlock_ || inUse.size() != secondaryOrders_.size()) return;
+    for (std::size_t i = 0; i < inUse.size(); ++i)
+        if (inUse[i] && !secondaryOrders_[i]) secondaryOrders_[i] = orders_.Build(static_cast<int>(i));
+}
+
+void TableImage::LoadFiles() {
     const int fd = files_.Fd(TableFile::Db, false);
     if (fd < 0) ThrowMissing(name_);
     const std::int64_t size = FileSizeOf(fd);
@@ -296,10 +337,13 @@ void TableImage::Load() {
     // Walk the block chain, bounded by the number of blocks, and check every count against the block size.
     const int bs = h.BlockSize();
     const int per = h.RecordsPerBlock();
-    const std::string data =
-        h.FileBlocks == 0
-            ? std::string()
-            : ReadFileBytes(fd, h.HeaderSize, static_cast<std::size_t>(h.FileBlocks) * bs, name_);
+    // A file that ends inside its last block reads as if padded with zeros (the next write pads it), as long
+    // as every row that block counts lies inside the file.
+    const std::size_t dataBytes = static_cast<std::size_t>(h.FileBlocks) * bs;
+    std::string data =
+        ReadFileBytes(fd, h.HeaderSize,
+                      std::min<std::size_t>(dataBytes, static_cast<std::size_t>(size) - h.HeaderSize), name_);
+    data.resize(dataBytes, '\0');
     struct LoadedBlock {
         std::uint16_t Number;
         int Count;
@@ -318,6 +362,9 @@ void TableImage::Load() {
             count = add / h.RecordSize + 1;
             if (count > per) ThrowDamaged(name_);
         }
+        if (h.HeaderSize + static_cast<std::uint64_t>(b - 1) * bs + 6 + std::uint64_t(count) * h.RecordSize >
+            static_cast<std::uint64_t>(size))
+            ThrowDamaged(name_);
         chain.push_back({b, count});
         total += static_cast<std::uint64_t>(count);
         b = codec::GetU16(p);
@@ -449,10 +496,18 @@ void TableImage::Adopt(codec::DbHeader h, std::string head, RecordArray rows,
         const unsigned char* prev = nullptr;
         for (const auto& ids : blockIds)
             for (RowId id : ids) {
-                if (prev != nullptr && primaryRule_.Compare(prev, rows_[id].get()) >= 0) ThrowDamaged(name_);
+                if (prev != nullptr && primaryRule_.Compare(prev, rows_[id].get()) >= 0) {
+                    if (foreignOrder_) ThrowForeignOrder(name_, hdr_.SortOrderId);
+                    ThrowDamaged(name_);
+                }
                 prev = rows_[id].get();
             }
     }
+    listedFree_.clear();
+    for (std::uint16_t b = 1; b <= fileBlocks_; ++b)
+        listedFree_.insert(b);
+    for (const auto& c : chain)
+        listedFree_.erase(c.first);
     // An empty block left in the chain by another writer is rewritten away with all the others.
     const bool sorted = std::all_of(chain.begin(), chain.end(), [](const auto& c) { return c.second > 0; });
     if (sorted) {
@@ -484,6 +539,12 @@ void TableImage::AdoptHeader(codec::DbHeader h, std::string head) {
     for (int b = 0; b < 256; ++b)
         upper_[b] = cp_->Upper(static_cast<unsigned char>(b));
     layout_ = hdr_.Fields;
+    // Text keys sort by their bytes in the engine's own order ("ansislov", which this engine writes) and in
+    // Paradox's "ascii" order; every other sort order is a collation of letters the engine does not know.
+    foreignOrder_ = !base::SameText(hdr_.SortOrderId, "ansislov") &&
+                    !base::SameText(hdr_.SortOrderId, "ascii") &&
+                    std::any_of(layout_.begin(), layout_.begin() + hdr_.KeyFields,
+                                [](const auto& f) { return f.Desc.Type == FieldType::Alpha; });
     fields_.clear();
     memoFields_.clear();
     for (std::size_t i = 0; i < layout_.size(); ++i) {
@@ -541,6 +602,7 @@ void TableImage::LoadMemos(RecordArray& rows) {
     mbDiskSize_ = 0;
     damagedMemos_ = 0;
     mbBroken_ = false;
+    mbCut_ = false;
     bool unreadable = fd < 0; // a new table has no memo file until its first long text
     if (fd >= 0) {
         const std::int64_t size = FileSizeOf(fd);
@@ -563,6 +625,7 @@ void TableImage::LoadMemos(RecordArray& rows) {
             }
             auto& texts = memos_[id];
             texts.resize(memoFields_.size());
+            mbCut_ = mbCut_ || PastEnd(ref, mbDiskSize_);
             try {
                 // Rows point into a memo file that cannot be read: no new text may be put where theirs were.
                 mbBroken_ = mbBroken_ || unreadable;
@@ -588,7 +651,7 @@ void TableImage::LoadMemoMap() {
             mb_.Load(ReadFileBytes(fd, 0, static_cast<std::size_t>(std::max<std::int64_t>(size, 0)), mbName_),
                      mbName_);
             mb_.ReleaseData();
-            if (mb_.DamagedUnits() == 0) {
+            if (mb_.DamagedUnits() == 0 && !RowsNamePast(static_cast<std::uint64_t>(size))) {
                 mbDiskSize_ = static_cast<std::uint64_t>(size);
                 memoMap_ = true;
                 return;
@@ -599,6 +662,24 @@ void TableImage::LoadMemoMap() {
     }
     distrustPx_ = true;
     Load();
+}
+
+// Whether a text lies, by what its row names, past the memo file's end: the file was cut short (a block of
+// small texts the file holds only in part counts as cut).
+bool TableImage::PastEnd(const codec::MemoRef& ref, std::uint64_t fileSize) {
+    return ref.Location != 0 &&
+           (ref.Location & ~0xFFull) + codec::MemoFile::BlobBytesAt(ref.Location, ref.Length) > fileSize;
+}
+
+// Whether a row names memo text past the memo file's end: such a file takes no write, or a new text would
+// land where the row's text stood and make it read whole. One look along the rows, kept by none.
+bool TableImage::RowsNamePast(std::uint64_t fileSize) {
+    bool past = false;
+    ScanRows([&](RowId, const unsigned char* rec) {
+        for (const int field : memoFields_)
+            past = past || PastEnd(MemoRefOf(layout_[field], rec), fileSize);
+    });
+    return past;
 }
 
 std::vector<std::string> TableImage::ReadRowMemos(const unsigned char* rec) const {
@@ -897,6 +978,22 @@ void TableImage::DropJournal() {
 
 std::string TableImage::RecordIdentity(RowId id) const {
     return std::string(reinterpret_cast<const char*>(Rec(id)), hdr_.IdentityBytes());
+}
+
+std::optional<RowId> TableImage::FindByIdentity(const std::string& identity) {
+    const std::size_t n = identity.size();
+    auto same = [&](RowId id) { return std::memcmp(Rec(id), identity.data(), n) == 0; };
+    ChunkedOrder& order = Order(-1);
+    if (hdr_.KeyFields > 0) {
+        // A keyed table's key bytes compare as its keys do.
+        const ChunkedOrder::Pos p = KeyLowerBound(
+            -1, [&](const unsigned char* rec) { return std::memcmp(rec, identity.data(), n) < 0; });
+        if (order.IsEnd(p) || !same(order.At(p))) return std::nullopt;
+        return order.At(p);
+    }
+    for (ChunkedOrder::Pos p = order.Begin(); !order.IsEnd(p); p = order.Next(p))
+        if (same(order.At(p))) return order.At(p);
+    return std::nullopt;
 }
 
 } // namespace engine

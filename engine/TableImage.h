@@ -126,6 +126,8 @@ public:
     // Deletes the rows whose primary key lies in [from, to] (partial keys, inclusive; an empty key leaves
     // that end open) and inserts `rows`, as one write: all of it reaches the files or none, synced once.
     void ReplaceRows(const Key& from, const Key& to, const std::vector<Row>& rows);
+    // Deletes the rows `gone` and inserts `rows`, as one write.
+    void WriteRows(const std::vector<RowId>& gone, const std::vector<Row>& rows);
     void Empty();
     void AddIndex(const IndexDesc& index);
     void DeleteIndex(const std::string& name);
@@ -141,6 +143,8 @@ public:
 
     // Bytes that name a record across processes (its key, or its whole record in an unkeyed table).
     std::string RecordIdentity(RowId id) const;
+    // The row those bytes name, if the table holds it.
+    std::optional<RowId> FindByIdentity(const std::string& identity);
 
 private:
     friend class TableRefresh;
@@ -153,6 +157,7 @@ private:
     static CompanionNames Companions(const fs::path& db);
     TableImage(fs::path dbPath, const CompanionNames& names);
     void Load();
+    void LoadFiles();
     // Opens a large keyed table by its .PX (one entry per .DB block, in chain order) without reading its
     // rows; false when the table or its .PX does not allow it (then it is read whole).
     bool LoadByBlock(codec::DbHeader& h, std::string& head, std::int64_t fileSize);
@@ -173,6 +178,8 @@ private:
     // The memo file's layout, for a table read by block before its first write (one whose memo file is
     // missing or damaged is read whole instead: only then are the rows that point into it known).
     void LoadMemoMap();
+    bool RowsNamePast(std::uint64_t fileSize);
+    static bool PastEnd(const codec::MemoRef& ref, std::uint64_t fileSize);
     // A row's long memo texts read from the memo file (none when it has none); DistrustPx when the file
     // does not give them, so that the whole read marks them.
     std::vector<std::string> ReadRowMemos(const unsigned char* rec) const;
@@ -192,8 +199,14 @@ private:
     void ResetDerived();
     KeyRule RuleFor(const std::vector<int>& fields, bool caseInsensitive) const;
     const KeyRule& Rule(int index) const { return index < 0 ? primaryRule_ : secondaryRules_[index]; }
-    std::unique_ptr<unsigned char[]> EncodeRow(const Row& row, const unsigned char* old, Batch& batch);
+    // `self`: the row an edit changes (UINT32_MAX for a new row).
+    std::unique_ptr<unsigned char[]> EncodeRow(const Row& row, RowId self, Batch& batch);
+    std::string StoredMemoBytes(RowId id, const codec::FieldLayout& f, std::size_t memo) const;
     void CheckUnique(const unsigned char* rec, RowId self);
+    // A table keyed in a sort order the engine does not know (another program's collation of letters)
+    // takes only keys whose place in that order is sure: ASCII text that stands among its neighbours alike
+    // whether letters' case counts or not. Refused otherwise, never misplaced.
+    void CheckKeyPlace(const unsigned char* rec, RowId self);
     // Whether an encoded edit would store exactly what the row holds (its memo texts included).
     bool SameAsStored(RowId id, const unsigned char* rec, const Batch& b) const;
     void InsertIntoOrders(RowId id, Batch& b);
@@ -206,11 +219,16 @@ private:
     // The chunks beside `c`: their blocks' links change with it.
     void MarkNeighbours(const Chunk& c, Batch& b);
     void Commit(Batch& b);
+    void ListFreeBlocks(Transaction& t);
     void WriteThrough(Batch& b, const std::function<void()>& change);
     void Relayout(Batch& b);
     void UpdateStamp(std::uint64_t generation);
     bool DbFileChanged();
     bool ChangedOnDisk();
+    // Makes the next reads of the table's open files give what the files hold now, where this machine's
+    // client keeps what it read (a network share): the .DB and the journal (enough to tell whether the
+    // table changed), or every file (under the lock that keeps writers out, before the files are read).
+    void LookAfresh(bool everyFile);
     bool BlocksChangedOnDisk();
     void StoreIndexFiles(const codec::SecondaryDef& def);
 
@@ -243,6 +261,7 @@ private:
     KeyRule primaryRule_;
     std::vector<KeyRule> secondaryRules_;
     unsigned char upper_[256]{};
+    bool foreignOrder_ = false; // keyed by text in a sort order the engine does not know
 
     codec::PrimaryIndexFile px_;
     std::vector<codec::ByteRange> pxPending_;
@@ -253,6 +272,7 @@ private:
     std::string mbName_;
     std::size_t damagedMemos_ = 0; // memo texts the .MB did not give
     bool mbBroken_ = false;        // the .MB is missing or its header is not a memo file's
+    bool mbCut_ = false;           // rows name texts past the .MB's end: it takes no write until rebuilt
     bool memoMap_ = false;         // mb_ holds the .MB's layout (a table read by block loads it to write)
 
     struct Stamp {
@@ -261,6 +281,7 @@ private:
         std::int64_t MTime = 0;
     } stamp_;
     std::int64_t settledAt_ = 0; // when the stamp was found to stand a file-time step after the .DB's time
+    std::optional<std::uint64_t> fileSystem_; // the statfs type of the table's folder
     std::uint64_t version_ = 1;
     bool loaded_ = false;
     bool stale_ = false;

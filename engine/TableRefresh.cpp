@@ -2,6 +2,8 @@
 // checked against the image before anything in memory changes. Also the notes a write leaves for it.
 #include "engine/TableRefresh.h"
 
+#include "base/FileIo.h"
+#include "base/FileSystem.h"
 #include "engine/codec/Bytes.h"
 #include "engine/Errors.h"
 #include "engine/TableImage.h"
@@ -22,9 +24,34 @@ constexpr RowId NoRowId = UINT32_MAX;
 // A write that rewrites more blocks than this is noted as changing everything.
 constexpr std::size_t MaxNotedBlocks = 512;
 
+// A write's note: a flag byte, then the .DB blocks it wrote (two bytes each). With NoteRanges the note is
+// of numbers of seven bits a byte (the high bit: more follow): the count of blocks, the blocks, the count of
+// ranges it wrote of the .PX and the .MB, and each range as its offset times four plus its file, and its
+// length; so a station taking in several writes at once reads those bytes of the two files, not the files
+// whole. A write of more ranges than this names none.
+constexpr char NoteMemo = 1, NoteAll = 2, NoteRanges = 4;
+constexpr std::size_t MaxNotedRanges = 32;
+
+void PutNumber(std::string& to, std::uint64_t v) {
+    for (; v >= 0x80; v >>= 7)
+        to.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    to.push_back(static_cast<char>(v));
+}
+
+// False when the note ends before the number does.
+bool GetNumber(const std::string& from, std::size_t& at, std::uint64_t& v) {
+    v = 0;
+    for (int shift = 0; at < from.size() && shift < 64; shift += 7) {
+        const auto byte = static_cast<unsigned char>(from[at++]);
+        v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
 std::int64_t SizeOf(int fd) {
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+    if (fd < 0 || base::Fs().Stat(fd, &st) != 0) return -1;
     return st.st_size;
 }
 
@@ -70,13 +97,55 @@ std::string TableImage::ChangeNote(const Transaction& t) const {
         for (std::uint64_t b = first; b <= last; ++b)
             blocks.insert(static_cast<std::uint16_t>(b));
     }
-    std::string note(1, static_cast<char>((memo ? 1 : 0) | (all ? 2 : 0)));
+    std::vector<const JournalWrite*> ranges;
+    for (const auto& w : t.Writes)
+        if (w.File != TableFile::Db && !w.Data.empty()) ranges.push_back(&w);
+    const bool named = ranges.size() <= MaxNotedRanges;
+    std::string note(
+        1, static_cast<char>((memo ? NoteMemo : 0) | (all ? NoteAll : 0) | (named ? NoteRanges : 0)));
     if (all) return note;
-    for (std::uint16_t b : blocks) {
-        note.push_back(static_cast<char>(b & 0xFF));
-        note.push_back(static_cast<char>(b >> 8));
+    if (!named) {
+        for (std::uint16_t b : blocks) {
+            note.push_back(static_cast<char>(b & 0xFF));
+            note.push_back(static_cast<char>(b >> 8));
+        }
+        return note;
+    }
+    PutNumber(note, blocks.size());
+    for (std::uint16_t b : blocks)
+        PutNumber(note, b);
+    PutNumber(note, ranges.size());
+    for (const JournalWrite* w : ranges) {
+        PutNumber(note, w->Offset * 4 + static_cast<std::uint64_t>(w->File));
+        PutNumber(note, w->Data.size());
     }
     return note;
+}
+
+// The blocks a note names, and with them the ranges of the .PX and .MB; false for a note that does not read.
+static bool ReadNote(const std::string& note, std::set<std::uint16_t>& touched, RefreshPlan& plan) {
+    if ((note[0] & NoteRanges) == 0) {
+        plan.RangesKnown = false;
+        for (std::size_t i = 1; i + 1 < note.size(); i += 2)
+            touched.insert(static_cast<std::uint16_t>(static_cast<unsigned char>(note[i]) |
+                                                      static_cast<unsigned char>(note[i + 1]) << 8));
+        return true;
+    }
+    std::size_t at = 1;
+    std::uint64_t count = 0, v = 0, length = 0;
+    if (!GetNumber(note, at, count)) return false;
+    for (; count > 0; --count) {
+        if (!GetNumber(note, at, v) || v > UINT16_MAX) return false;
+        touched.insert(static_cast<std::uint16_t>(v));
+    }
+    if (!GetNumber(note, at, count)) return false;
+    for (; count > 0; --count) {
+        if (!GetNumber(note, at, v) || !GetNumber(note, at, length)) return false;
+        const auto file = static_cast<TableFile>(v % 4);
+        if (file == TableFile::Px) plan.PxRanges.emplace(v / 4, length);
+        if (file == TableFile::Mb) plan.MbStarts.insert(v / 4);
+    }
+    return at == note.size();
 }
 
 std::optional<RefreshPlan> TableRefresh::Plan() {
@@ -112,16 +181,15 @@ bool TableRefresh::ReadNotes(RefreshPlan& plan, std::set<std::uint16_t>& touched
     plan.Writes = notes.size();
     // The blocks it names are found among all of ours.
     image.primary_.MakeAll();
+    plan.RangesKnown = true;
     for (const std::string& note : notes) {
         // Too much changed; or memo texts moved in a table read whole whose memo file did not read whole
         // (the whole read judges the damage again).
-        if (note.empty() || (note[0] & 2) != 0) return false;
-        if ((note[0] & 1) != 0 && !image.byBlock_ && (image.mbBroken_ || image.damagedMemos_ > 0))
+        if (note.empty() || (note[0] & NoteAll) != 0) return false;
+        if ((note[0] & NoteMemo) != 0 && !image.byBlock_ && (image.mbBroken_ || image.damagedMemos_ > 0))
             return false;
-        plan.MemosMoved = plan.MemosMoved || (note[0] & 1) != 0;
-        for (std::size_t i = 1; i + 1 < note.size(); i += 2)
-            touched.insert(static_cast<std::uint16_t>(static_cast<unsigned char>(note[i]) |
-                                                      static_cast<unsigned char>(note[i + 1]) << 8));
+        plan.MemosMoved = plan.MemosMoved || (note[0] & NoteMemo) != 0;
+        if (!ReadNote(note, touched, plan)) return false;
     }
     return true;
 }
@@ -146,15 +214,58 @@ bool TableRefresh::ReadTouched(RefreshPlan& plan, const std::set<std::uint16_t>&
         if (rb.Error != 0 || rb.Done < bytes.size()) return false;
         plan.Blocks.emplace(b, std::move(bytes));
     }
-    if (plan.Writes > 1 && image.hdr_.KeyFields > 0) {
-        const int pxFd = image.files_.Fd(TableFile::Px, false);
-        const std::int64_t pxSize = SizeOf(pxFd);
-        if (pxSize < 0 || pxSize > (64 << 20)) return false;
+    if (plan.Writes > 1 && image.hdr_.KeyFields > 0 && !ReadPrimaryIndex(plan)) return false;
+    if (plan.Writes > 1) ReadMemoBlocks(plan);
+    return true;
+}
+
+bool TableRefresh::ReadPrimaryIndex(RefreshPlan& plan) {
+    const int pxFd = image_.files_.Fd(TableFile::Px, false);
+    const std::int64_t pxSize = SizeOf(pxFd);
+    if (pxSize < 0 || pxSize > (64 << 20)) return false;
+    if (!plan.RangesKnown) {
         plan.PxBytes.assign(static_cast<std::size_t>(pxSize), '\0');
         const base::IoResult rp = base::ReadAt(pxFd, plan.PxBytes.data(), plan.PxBytes.size(), 0);
-        if (rp.Error != 0 || rp.Done < plan.PxBytes.size()) return false;
+        return rp.Error == 0 && rp.Done == plan.PxBytes.size();
+    }
+    plan.PxSize = pxSize;
+    for (const auto& [offset, length] : plan.PxRanges) {
+        if (offset >= static_cast<std::uint64_t>(pxSize)) continue; // cut off again by a later write
+        std::string bytes(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(pxSize) - offset), '\0');
+        const base::IoResult r = base::ReadAt(pxFd, bytes.data(), bytes.size(), offset);
+        if (r.Error != 0 || r.Done < bytes.size()) return false;
+        plan.PxPatches.emplace_back(offset, std::move(bytes));
     }
     return true;
+}
+
+// Each memo block the writes wrote, as it stands now (its last write's): the .MB's layout takes them in
+// instead of reading the whole file. Left unknown (the layout is read again before the next write) when a
+// write made the file anew or a block does not read as a memo block; a place that now lies inside another
+// block written (blocks joined since) is no block's head and is left out.
+void TableRefresh::ReadMemoBlocks(RefreshPlan& plan) {
+    if (!plan.RangesKnown || !plan.MemosMoved || !image_.memoMap_) return;
+    const int fd = image_.files_.Fd(TableFile::Mb, false);
+    plan.MbSize = SizeOf(fd);
+    if (fd < 0 || plan.MbSize < 0) return;
+    const std::uint64_t unit = codec::MbUnit;
+    std::uint64_t reach = 0; // the end of the last block taken
+    for (const std::uint64_t at : plan.MbStarts) {
+        if (at == 0 || at % unit != 0) return;
+        if (at < reach) continue;
+        unsigned char head[3];
+        if (!base::ReadExactlyAt(fd, head, sizeof head, at)) return;
+        const int type = head[0];
+        const std::uint64_t units = codec::GetU16(head + 1);
+        if (units < 1 || at + units * unit > static_cast<std::uint64_t>(plan.MbSize) + unit) return;
+        const std::uint64_t len = type == 4 ? 3 : type == 3 ? unit : type == 2 ? units * unit : 0;
+        if (len == 0) return;
+        std::string bytes(len, '\0'); // a short last unit reads as zeros past the end
+        if (base::ReadAt(fd, bytes.data(), bytes.size(), at).Error != 0) return;
+        plan.MbBlocks.push_back({at, std::move(bytes)});
+        reach = at + units * unit;
+    }
+    plan.MbBlocksKnown = true;
 }
 
 // The usual write keeps every block in its place (an edit, an insert or delete within a block): then only the

@@ -6,6 +6,7 @@
 
 #include "engine/ChunkedOrder.h"
 #include "engine/codec/DbHeader.h"
+#include "engine/codec/MemoFile.h"
 #include "engine/Journal.h"
 
 #include <cstdint>
@@ -47,7 +48,17 @@ struct RefreshPlan {
     std::uint64_t Generation = 0; // the journal's, after the writes
     std::size_t Writes = 0;       // how many writes it takes in
     Transaction Last;             // the last of them: one write's .PX changes patch the .PX in memory
-    std::string PxBytes;          // the whole .PX, when several writes changed it
+    std::string PxBytes;          // the whole .PX, when several writes changed it and did not say where
+    // Several writes whose notes say what they wrote of the .PX and the .MB: the ranges, and those bytes as
+    // the files hold them now with the files' sizes, so neither file is read whole.
+    bool RangesKnown = false;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> PxRanges; // offset, length
+    std::set<std::uint64_t> MbStarts;                           // where the memo blocks written begin
+    std::vector<std::pair<std::uint64_t, std::string>> PxPatches;
+    std::int64_t PxSize = -1;
+    std::vector<codec::PageWrite> MbBlocks; // each written memo block as it stands, its header first
+    bool MbBlocksKnown = false;
+    std::int64_t MbSize = -1;
     codec::DbHeader Header;
     std::string HeaderBytes;
     std::map<std::uint16_t, std::string> Blocks; // the rewritten blocks' bytes
@@ -89,6 +100,9 @@ private:
 
     bool ReadNotes(RefreshPlan& plan, std::set<std::uint16_t>& touched);
     bool ReadTouched(RefreshPlan& plan, const std::set<std::uint16_t>& touched);
+    // After several writes: the .PX whole, or only the ranges their notes name; the memo blocks they wrote.
+    bool ReadPrimaryIndex(RefreshPlan& plan);
+    void ReadMemoBlocks(RefreshPlan& plan);
     bool ChainInPlace(RefreshPlan& plan);
     bool WalkChain(RefreshPlan& plan);
     bool MatchRows(RefreshPlan& plan, std::size_t limit);
@@ -98,6 +112,7 @@ private:
 
     void TakeRows(RefreshPlan& plan);
     void TakeChain(RefreshPlan& plan, std::size_t& pxFrom, std::set<std::size_t>& pxTouched);
+    bool TakeAppended(RefreshPlan& plan, std::size_t& pxFrom, std::set<std::size_t>& pxTouched);
     void TakeHeader(RefreshPlan& plan, std::size_t pxFrom, const std::set<std::size_t>& pxTouched);
     void PutIntoSecondaries(const RefreshPlan& plan);
 

@@ -10,6 +10,7 @@
 #include "engine/FileWrite.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -41,17 +42,32 @@ struct TableImage::Batch {
 
 // ------------------------------------------------------------------------------------------------ rows
 
-std::unique_ptr<unsigned char[]> TableImage::EncodeRow(const Row& row, const unsigned char* old, Batch& b) {
+std::unique_ptr<unsigned char[]> TableImage::EncodeRow(const Row& row, RowId self, Batch& b) {
     if (row.size() != layout_.size()) throw Error("Broj vrijednosti ne odgovara broju polja (" + name_ + ")");
+    const unsigned char* old = self != NoRow ? Rec(self) : nullptr;
     auto rec = std::make_unique<unsigned char[]>(hdr_.RecordSize);
     b.AutoInc = hdr_.AutoInc;
     b.MemoBytes.assign(memoFields_.size(), std::string());
     std::size_t memo = 0;
+    Row stored; // the row as it reads, decoded only when a value it holds does not encode
+    // A value the edit did not change keeps its stored bytes, even those its code page leaves undefined
+    // (another program wrote them): only what the edit changes must be text the code page holds.
+    auto unchanged = [&](std::size_t i) {
+        if (old == nullptr) return false;
+        if (stored.empty()) Decode(self, stored);
+        return stored[i] == row[i];
+    };
     for (std::size_t i = 0; i < layout_.size(); ++i) {
         const auto& f = layout_[i];
         unsigned char* p = rec.get() + f.Offset;
         if (codec::IsMemoType(f.Code)) {
-            b.MemoBytes[memo++] = codec::EncodeMemoText(f, row[i], *cp_, name_);
+            try {
+                b.MemoBytes[memo] = codec::EncodeMemoText(f, row[i], *cp_, name_);
+            } catch (const Error&) {
+                if (!unchanged(i)) throw;
+                b.MemoBytes[memo] = StoredMemoBytes(self, f, memo);
+            }
+            ++memo;
             continue;
         }
         if (f.Desc.Type == FieldType::AutoInc && row[i].IsNull()) {
@@ -64,10 +80,28 @@ std::unique_ptr<unsigned char[]> TableImage::EncodeRow(const Row& row, const uns
             }
             continue;
         }
-        codec::EncodeField(f, row[i], p, *cp_, name_);
+        try {
+            codec::EncodeField(f, row[i], p, *cp_, name_);
+        } catch (const Error&) {
+            if (!unchanged(i)) throw;
+            std::memcpy(p, old + f.Offset, f.Bytes);
+        }
         if (f.Desc.Type == FieldType::AutoInc) b.AutoInc = std::max<std::int64_t>(b.AutoInc, row[i].AsInt());
     }
     return rec;
+}
+
+// A row's memo text as the files hold it (its bytes in the table's code page).
+std::string TableImage::StoredMemoBytes(RowId id, const codec::FieldLayout& f, std::size_t memo) const {
+    const unsigned char* field = Rec(id) + f.Offset;
+    const int leader = codec::MemoLeader(f);
+    if (codec::GetU32(field + leader) == 0) {
+        const auto n =
+            std::min<std::uint32_t>(codec::GetU32(field + leader + 4), static_cast<std::uint32_t>(leader));
+        return std::string(reinterpret_cast<const char*>(field), n);
+    }
+    const auto* texts = MemosOf(id);
+    return texts != nullptr && memo < texts->size() ? (*texts)[memo] : std::string();
 }
 
 void TableImage::CheckUnique(const unsigned char* rec, RowId self) {
@@ -92,6 +126,47 @@ void TableImage::CheckUnique(const unsigned char* rec, RowId self) {
         for (; !order.IsEnd(pos) && rule.Compare(Rec(order.At(pos)), rec) == 0; pos = order.Next(pos))
             if (order.At(pos) != self) ThrowKeyViolation(name_);
     }
+}
+
+void TableImage::CheckKeyPlace(const unsigned char* rec, RowId self) {
+    if (!foreignOrder_ || (self != NoRow && primaryRule_.Compare(Rec(self), rec) == 0)) return;
+    std::string key;
+    bool ascii = true;
+    for (int i = 0; i < hdr_.KeyFields; ++i) {
+        const auto& f = layout_[i];
+        const Value v = codec::DecodeField(f, rec + f.Offset, *cp_);
+        if (!v.IsText()) continue;
+        key += (key.empty() ? "" : " ") + v.AsText();
+        for (int k = 0; k < f.Bytes; ++k)
+            ascii = ascii && rec[f.Offset + k] < 0x80;
+    }
+    static const auto asciiUpper = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
+        return t;
+    }();
+    KeyRule folded = primaryRule_;
+    folded.CaseInsensitive = true;
+    folded.Upper = asciiUpper.data();
+    bool sure = ascii;
+    if (sure) {
+        ChunkedOrder::Pos pos =
+            KeyLowerBound(-1, [&](const unsigned char* r) { return primaryRule_.Compare(r, rec) < 0; });
+        ChunkedOrder::Pos after = pos;
+        if (!primary_.IsEnd(after) && primary_.At(after) == self) after = primary_.Next(after);
+        if (!primary_.IsEnd(after)) sure = folded.Compare(rec, Rec(primary_.At(after))) < 0;
+        ChunkedOrder::Pos before = pos;
+        if (sure && before.ChunkIndex + before.Idx > 0) {
+            before = primary_.Prev(before);
+            if (primary_.At(before) == self && before.ChunkIndex + before.Idx > 0)
+                before = primary_.Prev(before);
+            if (primary_.At(before) != self) sure = folded.Compare(Rec(primary_.At(before)), rec) < 0;
+        }
+    }
+    if (!sure)
+        throw Error("Ključ \"" + key + "\" ne može se upisati u tablicu " + name_ +
+                    ": ne zna se njegovo mjesto u redoslijedu \"" + hdr_.SortOrderId + "\" te tablice");
 }
 
 void TableImage::MarkChunk(const Chunk* c, Batch& b) {
@@ -242,8 +317,9 @@ void TableImage::WriteThrough(Batch& b, const std::function<void()>& change) {
 RowId TableImage::Insert(const Row& row) {
     Batch own;
     Batch& b = group_ != nullptr ? *group_ : own;
-    auto rec = EncodeRow(row, nullptr, b);
+    auto rec = EncodeRow(row, NoRow, b);
     CheckUnique(rec.get(), NoRow);
+    CheckKeyPlace(rec.get(), NoRow);
     if (rows_.size() >= NoRow) throw Error("Tablica " + name_ + " je puna");
 
     const RowId id = static_cast<RowId>(rows_.size());
@@ -271,11 +347,12 @@ void TableImage::Modify(RowId id, const Row& row) {
     if (!Alive(id)) throw Error("Slog više ne postoji (" + name_ + ")");
     Batch own;
     Batch& b = group_ != nullptr ? *group_ : own;
-    auto rec = EncodeRow(row, Rec(id), b);
+    auto rec = EncodeRow(row, id, b);
     // A post of an edit that changed nothing writes nothing: no journal, no sync, no change for others to
     // read.
     if (SameAsStored(id, rec.get(), b)) return;
     CheckUnique(rec.get(), id);
+    CheckKeyPlace(rec.get(), id);
     WriteThrough(b, [&] {
         // Memos: an unchanged text keeps its place in the .MB.
         const auto* texts = MemosOf(id);
@@ -389,7 +466,13 @@ void TableImage::ReplaceRows(const Key& from, const Key& to, const std::vector<R
             gone.push_back(id);
         }
     }
+    WriteRows(gone, rows);
+}
+
+void TableImage::WriteRows(const std::vector<RowId>& gone, const std::vector<Row>& rows) {
+    if (group_ != nullptr) throw Error("Upis u tablicu " + name_ + " je već u tijeku");
     if (gone.empty() && rows.empty()) return; // nothing to write
+    ReadAllRows();
     Batch b;
     struct Grouped {
         Batch*& Group;
@@ -451,6 +534,21 @@ void TableImage::Relayout(Batch& b) {
     relayout_ = false;
 }
 
+// When a write took or freed a block, the free blocks are listed anew, in order: the header names the first,
+// each one the next (another program takes its next new block from this list).
+void TableImage::ListFreeBlocks(Transaction& t) {
+    if (freeBlocks_ == listedFree_) return;
+    const std::uint64_t bs = static_cast<std::uint64_t>(hdr_.BlockSize());
+    hdr_.FirstFreeBlock = freeBlocks_.empty() ? 0 : *freeBlocks_.begin();
+    for (auto it = freeBlocks_.begin(); it != freeBlocks_.end(); ++it) {
+        std::string head(6, '\0');
+        auto* p = codec::Bytes(head);
+        codec::PutU16(p, std::next(it) == freeBlocks_.end() ? 0 : *std::next(it));
+        codec::PutU16(p + 4, static_cast<std::uint16_t>(-hdr_.RecordSize));
+        t.Writes.push_back({TableFile::Db, hdr_.HeaderSize + (*it - 1u) * bs, std::move(head)});
+    }
+}
+
 void TableImage::Commit(Batch& b) {
     if (relayout_) Relayout(b);
     Transaction t;
@@ -488,6 +586,12 @@ void TableImage::Commit(Batch& b) {
         }
     }
 
+    ListFreeBlocks(t);
+    // Another program's secondary index files are not written here: the raised count tells it they are stale.
+    if (std::any_of(secondaries_.begin(), secondaries_.end(), [](const auto& s) { return s.Foreign; })) {
+        hdr_.ChangeCount = static_cast<std::uint8_t>(hdr_.ChangeCount >= 255 ? 2 : hdr_.ChangeCount + 1);
+        px_.SetChangeCount(hdr_.ChangeCount);
+    }
     hdr_.NumRecords = static_cast<std::uint32_t>(primary_.Size());
     hdr_.UsedBlocks = hdr_.FileBlocks = fileBlocks_;
     hdr_.FirstBlock = chunks.empty() ? 0 : chunks.front()->Block;
@@ -530,6 +634,7 @@ void TableImage::Commit(Batch& b) {
                        static_cast<std::uint32_t>(step.Kind == codec::StepKind::Insert);
     const std::vector<OrderChange> orders = orders_.PlanStoredOrders(b.All, b.Steps, before);
     const std::uint64_t generation = journal_.Commit(t, files_);
+    listedFree_ = freeBlocks_;
     hdrBytes_ = std::move(head);
     pxPending_.clear();
     pxDiskSize_ = px_.Image().size();

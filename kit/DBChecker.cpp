@@ -55,7 +55,7 @@ void TDBChecker::SetValueUnchecked(const std::string& words) {
 void TDBChecker::Toggle() {
     // The value opposite to the one shown, whatever the edit's re-read brought.
     const fw::CheckBoxState wanted = NextState();
-    if (!DataLink().Edit()) return;
+    if (!RecordReady(*this) || !DataLink().Edit()) return;
     ShowState(wanted);
     DataLink().SetModified();
     ShowColor();

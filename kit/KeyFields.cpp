@@ -184,7 +184,6 @@ void TDBKeyField::DoEnter() {
     Kit.AdvanceAllowed = true;
     ExitDone = false;
     keptTyped_ = false;
-    settledText_.reset();
     if (!Confirming()) look_.Apply(*this, kind_ != Kind::CodeField);
     TextEdited = false;
     Found = false;
@@ -231,8 +230,8 @@ void TDBKeyField::Change() {
 }
 
 void TDBKeyField::KeepTypedCode(fw::TTable& table, const std::string& typed) {
-    // The files refused the search or the new record: the code stays in the edit, still the user's, for
-    // Enter to try again.
+    // The files refused the search or the new record, or the code is no value of the field: it stays in the
+    // edit, still the user's, for Enter to try again or to be typed over.
     fw::Guarded([&] {
         if (table.State() == fw::dsSetKey) table.Cancel();
     });
@@ -320,6 +319,8 @@ bool TDBKeyField::FieldFull() const {
 
 void TDBKeyField::KeyDown(std::uint16_t& key, fw::Shift shift) {
     fw::TTable* table = Table();
+    // Delete changes a kept code: it is the user's again.
+    if (key == fw::VK_DELETE && shift == fw::ssNone) keptTyped_ = false;
     const bool anyCtrl = (shift & fw::ssCtrl) != 0;
     if (key == fw::VK_F1) {
         key = 0;
@@ -341,14 +342,12 @@ void TDBKeyField::KeyDown(std::uint16_t& key, fw::Shift shift) {
                Text().empty()) {
         const bool forward = key == fw::VK_RIGHT;
         key = 0;
-        ExitBeforeArrow();
-        app::MoveFocus(this, forward);
+        LeaveByArrow(forward);
     } else if (NameKind() && (key == fw::VK_UP || key == fw::VK_DOWN) && shift == fw::ssNone) {
         if (Entered) {
             const bool forward = key == fw::VK_DOWN;
             key = 0;
-            if (kind_ == Kind::CodeField) ExitBeforeArrow();
-            app::MoveFocus(this, forward);
+            LeaveByArrow(forward);
         }
     } else if (NameKind() && (key == fw::VK_PRIOR || key == fw::VK_NEXT) &&
                (shift == fw::ssNone || shift == fw::ssCtrl)) {
@@ -380,35 +379,28 @@ void TDBKeyField::KeyDown(std::uint16_t& key, fw::Shift shift) {
     if (StartedOverAfterRefusal([&] { fw::DBEdit::KeyDown(key, shift); })) key = 0;
 }
 
-void TDBKeyField::ExitBeforeArrow() {
-    if (kind_ == Kind::JustKey || kind_ == Kind::CodeField) DoExit();
+void TDBKeyField::LeaveByArrow(bool forward) {
+    if (fw::Form* form = ParentForm())
+        form->Leave(fw::Road::Arrow, [form, this, forward](fw::Settled) {
+            return form->FindNextControl(this, forward, true);
+        });
 }
 
 void TDBKeyField::PageToRecord(bool prior) {
     auto* form = dynamic_cast<TMyForm*>(Owner());
-    Kit.AdvanceAllowed = false;
-    SearchCode();
-    Kit.AdvanceAllowed = true;
-    if (kind_ == Kind::CodeField) {
-        // Left on the old record, entered again on the new one.
-        TextEdited = true;
-        DoExit();
-    }
-    if (prior)
-        form->BrowseTable->Prior();
-    else
-        form->BrowseTable->Next();
-    if (form->ActiveControl() == this) {
-        DoEnter();
-        if (kind_ != Kind::CodeField) {
-            TextEdited = true;
-            DoExit();
-            DoEnter();
-        }
+    // The value is settled first; refused, the record stays where it is. The new record's value is taken
+    // up as the field is entered anew.
+    const fw::Settled settled = form->Leave(fw::Road::Page, this, [form, prior] {
+        if (prior)
+            form->BrowseTable->Prior();
+        else
+            form->BrowseTable->Next();
+    });
+    if (settled == fw::Settled::Refused) return;
+    if (form->ActiveControl() == this)
         SelectAll();
-    } else if (Visible() && !(Enabled() && TabStop() && CanFocus())) {
+    else if (Visible() && !(Enabled() && TabStop() && CanFocus()))
         app::MoveFocus(this, true);
-    }
 }
 
 void TDBKeyField::DropOrPost(fw::TTable& table) {
@@ -467,68 +459,101 @@ bool TDBKeyField::Lookup(fw::TTable& table, const std::string& code, bool& searc
     } catch (const std::exception&) {
         fw::MessageBeep(BeepQuestion);
         table.Cancel();
+        // What was typed (a date that is no date) stays for the user to type over.
+        typedUnwritable_ = true;
         throw base::Abort();
     }
     return table.GotoKey();
 }
 
-bool TDBKeyField::TakePending() {
-    // Only a code typed over the record's own is settled; an empty new record is simply left, and so is the
-    // code of a record the table moved to under the field (the leave starts over on it).
-    if (!Entered || !TextEdited || Text().empty() || Text() == OldCode || SettledAlready(Text())) return true;
-    if (fw::TTable* table = Table(); table && table->State() == fw::dsBrowse && app::HasRecords(table) &&
-                                     Text() == table->FieldByName(DataField()).AsString())
-        return true;
-    // A creation the user declined took the code back: the close goes on. A value the form refused keeps
-    // the user here.
-    const bool taken = SettleInPlace();
-    if (!taken && !Entered) DoEnter();
-    return taken;
+bool TDBKeyField::CodePending() const {
+    // Only a code typed over the record's own is settled by a leave; an empty new record is simply left,
+    // and so is the code of a record the table moved to under the field (the leave starts over on it).
+    // A code the search refused (told, and kept for the user) is taken back by the leave, not asked again.
+    if (!Entered || !TextEdited || keptTyped_ || Text().empty() || Text() == OldCode) return false;
+    fw::TTable* table = Table();
+    return !(table && table->State() == fw::dsBrowse && app::HasRecords(table) &&
+             Text() == table->FieldByName(DataField()).AsString());
+}
+
+const LeavePolicy& TDBKeyField::Policy() const {
+    if (kind_ == Kind::Key) return MakingKeyPolicy;
+    return NameKind() ? CodePolicy : KeyFieldPolicy;
 }
 
 void TDBKeyField::SearchCode() {
+    fw::Form* form = ParentForm();
+    if (!form) return;
+    form->Leave(fw::Road::Enter, [form, this](fw::Settled settled) {
+        return settled == fw::Settled::TakenBack ? form->FindNextControl(this, false, true)
+                                                 : OnwardFromCode();
+    });
+}
+
+fw::Settled TDBKeyField::Settle(fw::Road road) {
+    const OnLeave does = Does(Policy(), road);
     fw::TTable* table = Table();
-    if (!table || !Analysed) return;
-    const RequiredChecksAside aside;
+    if (!Entered || !table || !Analysed || does == OnLeave::Step) return fw::Settled::Nothing;
+    if (!SearchesUntouched(road) && !CodePending()) return fw::Settled::Nothing;
     const bool wasEditing = app::IsEditing(table);
+    const Outcome outcome = SearchTyped(*table, wasEditing, does == OnLeave::SearchAskingFirst);
+    if (outcome == Outcome::Refused) {
+        // Told by the search; the roads that leave take the code back (the control's exit does).
+        if (does == OnLeave::SearchTakingBack || does == OnLeave::SearchAskingFirst)
+            return fw::Settled::TakenBack;
+        if (ReadOnly())
+            SetSelLength(0);
+        else
+            SelectAll();
+        return fw::Settled::Refused;
+    }
+    bool refused = false;
+    fw::Guarded([&] {
+        if (wasEditing && kind_ == Kind::CodeField) app::StartEdit(table);
+        refused = LeaveKey();
+        if (wasEditing && kind_ != Kind::JustKey && kind_ != Kind::CodeField) app::StartEdit(table);
+    });
+    // The item key goes on after Enter whatever the form said of the code.
+    if (refused && !(kind_ == Kind::Key && road == fw::Road::Enter)) {
+        // A new visit, the code selected for a new try.
+        DoEnter();
+        SelectAll();
+        return fw::Settled::Refused;
+    }
+    return Found ? fw::Settled::Taken : fw::Settled::TakenBack;
+}
+
+TDBKeyField::Outcome TDBKeyField::SearchTyped(fw::TTable& table, bool wasEditing, bool askFirst) {
+    // Another code typed may leave the record for another one (or a new one): a record of the user's that
+    // lacks a required value is not left behind, as by the grid or the save button.
+    auto* mine = dynamic_cast<TMyTable*>(&table);
+    const SearchRules rules{askFirst, mine && !NameKind() && TextEdited && !Text().empty() &&
+                                          Text() != OldCode && RequiredValueMissing(*mine)};
     const std::string typed = Text();
     Outcome outcome = Outcome::Accepted;
     {
-        ControlsHeld controls(table);
+        const RequiredChecksAside aside;
+        ControlsHeld controls(&table);
         try {
-            outcome = Settle(*table, wasEditing, [&] { controls.Enable(); });
+            outcome = SettleCode(table, wasEditing, rules, [&] { controls.Enable(); });
         } catch (const std::exception& e) {
             // A refused key assignment sets the outcome before it aborts; an engine failure is told.
             outcome = lastOutcome_;
             controls.Enable(false);
-            if (outcome == Outcome::Refused && !base::IsSilent(e)) KeepTypedCode(*table, typed);
+            if (outcome == Outcome::Refused && (!base::IsSilent(e) || std::exchange(typedUnwritable_, false)))
+                KeepTypedCode(table, typed);
             app::TellRefusal(e);
         }
     }
+    if (outcome == Outcome::Incomplete) {
+        // The code waits (a leave takes it back), and the user goes to the value.
+        outcome = Outcome::Refused;
+        keptTyped_ = true;
+        RequiredValuesPresent(*mine);
+    }
     Found = outcome == Outcome::Accepted || outcome == Outcome::AcceptedExisting;
-    fw::Guarded([&] {
-        if (outcome == Outcome::Refused) {
-            SetFocus();
-            if (ReadOnly())
-                SetSelLength(0);
-            else
-                SelectAll();
-            return;
-        }
-        if (wasEditing && kind_ == Kind::CodeField) app::StartEdit(table);
-        LeaveKey();
-        if (wasEditing && kind_ != Kind::JustKey && kind_ != Kind::CodeField) app::StartEdit(table);
-        if (settleInPlace_) {
-            if (!Kit.AdvanceAllowed) SelectAll();
-        } else if (kind_ == Kind::Key || Kit.AdvanceAllowed) {
-            MoveOnFromCode(Found);
-        } else {
-            if (kind_ == Kind::KeyField || kind_ == Kind::Field) DoEnter();
-            SelectAll();
-            Kit.AdvanceAllowed = true;
-        }
-    });
-    if (Entered) settledText_ = Text();
+    if (outcome == Outcome::Refused && Entered && !Text().empty() && Text() != OldCode) keptTyped_ = true;
+    return outcome;
 }
 
 namespace {
@@ -545,28 +570,26 @@ bool OwnsRecordsOf(const fw::TDataSet* candidate, const fw::TTable& table) {
 }
 } // namespace
 
-void TDBKeyField::MoveOnFromCode(bool forward) {
+fw::Control* TDBKeyField::OnwardFromCode() {
     fw::Form* form = ParentForm();
     fw::TTable* table = Table();
-    if (!forward || !form || !table) return app::MoveFocus(this, forward);
+    if (!form) return nullptr;
+    if (!table) return form->FindNextControl(this, true, true);
     for (int i = 0; i < form->ComponentCount(); ++i)
         if (auto* name = dynamic_cast<TDBName*>(form->Components(i)); name && name->DataSet() == table)
             name->FollowRecord();
     fw::Control* next = this;
     for (int step = 0; step < form->ComponentCount(); ++step) {
-        next = form->FindNextControl(next, forward, true);
+        next = form->FindNextControl(next, true, true);
         if (!next || next == this) break;
         const auto* data = dynamic_cast<const fw::DataControl*>(next);
-        if (!data || !OwnsRecordsOf(data->DataSet(), *table)) {
-            next->SetFocus();
-            return;
-        }
+        if (!data || !OwnsRecordsOf(data->DataSet(), *table)) return next;
     }
-    app::MoveFocus(this, forward);
+    return form->FindNextControl(this, true, true);
 }
 
-TDBKeyField::Outcome TDBKeyField::Settle(fw::TTable& table, bool wasEditing,
-                                         const std::function<void()>& enableControls) {
+TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing, SearchRules rules,
+                                             const std::function<void()>& enableControls) {
     auto set = [this](Outcome o) { return lastOutcome_ = o; };
     // Until the code is settled, a failure on the way (the files refuse even the reread) keeps it typed.
     set(Outcome::Refused);
@@ -575,6 +598,8 @@ TDBKeyField::Outcome TDBKeyField::Settle(fw::TTable& table, bool wasEditing,
         app::NormalizeText(code);
         if (Text() != code) SetText(code);
     }
+    // A code of blanks only is no code.
+    if (app::TrimBlanks(code).empty()) code.clear();
     if (DisplayName.empty() && Field()) DisplayName = Field()->DisplayLabel();
     if (!TextEdited) return set(code.empty() ? Outcome::Refused : Outcome::Accepted);
     if (code.empty()) {
@@ -589,6 +614,12 @@ TDBKeyField::Outcome TDBKeyField::Settle(fw::TTable& table, bool wasEditing,
     const bool found = Lookup(table, code, searched);
     set(Outcome::Accepted);
     if (!searched) return Outcome::Accepted;
+    if (found && rules.RecordIncomplete) {
+        // Back to the record the user is completing.
+        if (!Lookup(table, OldCode, searched) && searched) table.Cancel();
+        enableControls();
+        return set(Outcome::Incomplete);
+    }
     if (found) {
         if (kind_ == Kind::KeyField) {
             // The code as stored: a search that ignores case finds "m" for a typed "M" and keeps it so.
@@ -603,7 +634,8 @@ TDBKeyField::Outcome TDBKeyField::Settle(fw::TTable& table, bool wasEditing,
         if (table.Modified()) table.Cancel();
         return Outcome::Accepted;
     }
-    if (kind_ == Kind::Key || app::AskNovo(DisplayName, code)) {
+    if ((kind_ == Kind::Key && !rules.AskFirst) || app::AskNovo(DisplayName, code)) {
+        if (rules.RecordIncomplete) return set(Outcome::Incomplete);
         set(Outcome::Refused);
         const Outcome created = Create(table, code, enableControls);
         if (kind_ == Kind::Key && created != Outcome::Refused) ShowCode(OldCode);
@@ -613,6 +645,8 @@ TDBKeyField::Outcome TDBKeyField::Settle(fw::TTable& table, bool wasEditing,
         app::CancelEdit(&table);
         return set(Outcome::Refused);
     }
+    // The item key renames nothing: a code not made is taken back.
+    if (kind_ == Kind::Key) return set(Outcome::Refused);
     if (!app::AskStaro(DisplayName, OldCode, code)) {
         enableControls();
         if (app::StartEdit(&table)) WriteKey(table, OldCode);
@@ -781,7 +815,7 @@ void TDBKeyField::DeleteCode() {
     app::MoveFocus(this, false);
 }
 
-void TDBKeyField::LeaveKey() {
+bool TDBKeyField::LeaveKey() {
     ExitDone = true;
     fw::TTable* table = Table();
     try {
@@ -817,15 +851,17 @@ void TDBKeyField::LeaveKey() {
     }
     fw::DBEdit::DoExit();
     look_.Undo(*this);
-    if (!(TextEdited && Found && OnExitChanged) || !table) return;
+    if (!(TextEdited && Found && OnExitChanged) || !table) return false;
     Kit.ValueUnchanged = EntryText == Text();
-    if (!app::StartEdit(table)) return;
+    if (!app::StartEdit(table)) return false;
     Kit.OldText = EntryText;
     try {
         OnExitChanged(*this);
+        return false;
     } catch (const std::exception&) {
         fw::Guarded([&] { RollBackExitChanged(*table); });
         Kit.AdvanceAllowed = false;
+        return true;
     }
 }
 
@@ -833,7 +869,16 @@ void TDBKeyField::RollBackExitChanged(fw::TTable& table) {
     table.Cancel();
     if (fw::TDataSource* master = table.MasterSource(); master && master->DataSet())
         master->DataSet()->Cancel();
-    if (Kit.ValueUnchanged || EntryText.empty()) return;
+    if (Kit.ValueUnchanged) return;
+    if (NameKind()) {
+        // A name stays on its record: the value the visit began with is written back there.
+        table.Edit();
+        ShowCode(EntryText);
+        WriteKey(table, EntryText);
+        table.Post();
+        return;
+    }
+    if (EntryText.empty()) return;
     // The code entered before comes back: its own record when it still exists (a search moved the table),
     // else it is written back into the renamed record.
     bool searched = false;
@@ -927,8 +972,8 @@ bool TDBField::ValueTaken(fw::TTable& table, const std::string& value, bool& sea
     return found;
 }
 
-TDBKeyField::Outcome TDBField::Settle(fw::TTable& table, bool wasEditing,
-                                      const std::function<void()>& enableControls) {
+TDBKeyField::Outcome TDBField::SettleCode(fw::TTable& table, bool wasEditing, SearchRules,
+                                          const std::function<void()>& enableControls) {
     // Until the value is settled, a failure on the way keeps it typed.
     SetOutcome(Outcome::Refused);
     std::string value = Text();

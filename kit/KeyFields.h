@@ -10,6 +10,7 @@
 #include "fw/db/DataSetState.h"
 #include "fw/ui/DBCtrls.h"
 #include "kit/HeldRecord.h"
+#include "kit/LeavePolicy.h"
 #include "kit/Mycombo.h"
 
 #include <QFont>
@@ -81,30 +82,43 @@ public:
 
     // Works out the key index once and puts the table on it.
     virtual void PrepareKeyIndex();
-    // Settles the typed code: search, creation, rename or restore; never throws.
+    // Enter: the typed code settled (search, creation, rename or restore), then the focus on to the record's
+    // next field (back to the previous control after a restored code); never throws.
     void SearchCode() override;
-    bool TakePending() override;
     // The visit goes on from the record the table shows now (another station changed or deleted the one
     // the field was entered on).
     void StartOverOnRecordShown();
     // Deletes the record of the current code after the question.
     void DeleteCode();
     // The end of a visit: an unconfirmed code is undone, the look restored, OnExit and OnExitChanged fired.
-    void LeaveKey();
+    // True when the form refused the code (the record is rolled back).
+    bool LeaveKey();
 
     fw::TTable* Table() const;
 
 protected:
     enum class Kind { KeyField, Key, JustKey, Field, CodeField };
-    enum class Outcome { Accepted, AcceptedExisting, Restored, Refused };
+    // Incomplete: the search would have left the record shown, which lacks a value it must hold.
+    enum class Outcome { Accepted, AcceptedExisting, Restored, Refused, Incomplete };
+    // How a search settles the code: with AskFirst a new code is made only after the question, whatever the
+    // kind; with RecordIncomplete the record shown lacks a value it must hold and is not left for another
+    // record or a new one (a rename keeps it).
+    struct SearchRules {
+        bool AskFirst = false;
+        bool RecordIncomplete = false;
+    };
     TDBKeyField(fw::Control* parent, fw::Component* owner, Kind kind);
     void Change() override;
     // The typed code is settled by the control itself before any leave, never written by the exit.
     void ExitCheck() override;
-    bool SettleBeforeLeave() override { return TakePending(); }
+    // Every road searches the typed code as Enter does (the kind's policy, LeavePolicy.h); a refused code
+    // keeps the user here on Enter, and is taken back by the roads that leave.
+    fw::Settled Settle(fw::Road road) override;
+    const LeavePolicy& Policy() const;
 
     // The settling of the typed code inside the search (the controls disabled until enableControls).
-    virtual Outcome Settle(fw::TTable& table, bool wasEditing, const std::function<void()>& enableControls);
+    virtual Outcome SettleCode(fw::TTable& table, bool wasEditing, SearchRules rules,
+                               const std::function<void()>& enableControls);
     Outcome SetOutcome(Outcome outcome) { return lastOutcome_ = outcome; }
     // The name fields: a value unique among the records of one master, not the table's key.
     bool NameKind() const { return kind_ == Kind::Field || kind_ == Kind::CodeField; }
@@ -129,11 +143,14 @@ private:
     // Drops an unconfirmed typed code (only the key field) or posts the record's edit.
     void DropOrPost(fw::TTable& table);
     void PageToRecord(bool prior);
+    void LeaveByArrow(bool forward);
     // After a settled code the focus goes on to the record's own next field: past the controls of the
     // records this one belongs to (a unit, a group), into a name the new record leaves open.
-    void MoveOnFromCode(bool forward);
-    // Leaves the control before an arrow moves the focus, for the controls that settle nothing on arrows.
-    void ExitBeforeArrow();
+    fw::Control* OnwardFromCode();
+    // A typed code a leave must settle: typed over the record's own code.
+    bool CodePending() const;
+    // The search of the typed code (a new one made only after the question with askFirst); sets Found.
+    Outcome SearchTyped(fw::TTable& table, bool wasEditing, bool askFirst);
     bool Confirming() const;
     // The text holds as many characters as the field (a typed one would replace none of them).
     bool FieldFull() const;
@@ -142,8 +159,11 @@ private:
 
     Kind kind_;
     Outcome lastOutcome_ = Outcome::Accepted;
-    // The text is a code the files refused, kept for the user (not the record's code).
+    // The text is a code the search or the files refused, told and kept for the user (not the record's code):
+    // a leave takes it back without asking again; a key typed makes it the user's again.
     bool keptTyped_ = false;
+    // The typed code could not be written into the search key (a date that is no date).
+    bool typedUnwritable_ = false;
     fw::TColor SavedFontColorOfVisit = 0;
     // Another station holds the record of this visit.
     HeldRecord HeldOfVisit;
@@ -180,7 +200,8 @@ public:
 
 protected:
     TDBField(fw::Control* parent, fw::Component* owner, Kind kind);
-    Outcome Settle(fw::TTable& table, bool wasEditing, const std::function<void()>& enableControls) override;
+    Outcome SettleCode(fw::TTable& table, bool wasEditing, SearchRules rules,
+                       const std::function<void()>& enableControls) override;
 
 private:
     void RestoreTableIndex(fw::TTable& table);

@@ -12,6 +12,8 @@
 #include "fw/db/Table.h"
 #include "fw/ui/Guard.h"
 #include "kit/LookupFields.h"
+#include "kit/MyTable.h"
+#include "kit/RecordMade.h"
 #include "kit/RequiredFields.h"
 
 namespace kit {
@@ -31,18 +33,54 @@ private:
 } // namespace
 
 void LookupControl::SearchCode() {
+    if (fw::Form* form = ParentForm())
+        form->Leave(fw::Road::Enter, [form, this](fw::Settled settled) {
+            return form->FindNextControl(this, settled != fw::Settled::TakenBack, true);
+        });
+}
+
+fw::Settled LookupControl::Settle(fw::Road road) {
+    const OnLeave does = Does(CodePolicy, road);
+    // A code refused by the last search was told: a leave takes it back without asking again.
+    const bool pending = TextEdited && outcome_ != Outcome::Refused;
+    if (!Entered || (!pending && !SearchesUntouched(road))) return fw::Settled::Nothing;
+    // A code picked for a record that is not made yet (the keys were refused already) is not taken.
+    if (TextEdited && kind_ != Kind::LookupKeyField && !RecordReady(*this)) {
+        SetDisplayValue(OldCode);
+        TextEdited = false;
+        return does == OnLeave::SearchTakingBack ? fw::Settled::TakenBack : fw::Settled::Refused;
+    }
+    const bool wasEditing = SearchTyped();
+    if (outcome_ == Outcome::Refused) {
+        // The control told why; a road that leaves takes the code back (its exit does).
+        if (does == OnLeave::SearchTakingBack) return fw::Settled::TakenBack;
+        SelectText();
+        return fw::Settled::Refused;
+    }
+    if (CommitLookup()) {
+        // The form refused the value: a new visit, the text selected for a new try.
+        DoEnter();
+        SelectText();
+        return fw::Settled::Refused;
+    }
+    if (outcome_ == Outcome::Emptied) return fw::Settled::TakenBack;
+    if (wasEditing) app::StartEdit(DataSet());
+    return kind_ == Kind::LookupKeyField && !SearchOk ? fw::Settled::TakenBack : fw::Settled::Taken;
+}
+
+bool LookupControl::SearchTyped() {
     fw::TDataSet* own = DataSet();
     fw::TTable* lookup = LookupTable();
-    if (!own || !lookup || !Analysed) return;
+    outcome_ = Outcome::Accepted;
+    if (!own || !lookup || !Analysed) return false;
     const RequiredChecksAside aside;
     const bool wasEditing = app::IsEditing(own);
     insertingAtSearch_ = own->State() == fw::dsInsert;
-    outcome_ = Outcome::Accepted;
     {
         Disabled controls(own, lookup);
         try {
             CloseUp();
-            Settle(wasEditing, controls);
+            SettleCode(wasEditing, controls);
         } catch (const std::exception& e) {
             // The outcome stays as it was when the failure came; an engine failure is told (once for a
             // leave right after the Enter that told it).
@@ -53,42 +91,7 @@ void LookupControl::SearchCode() {
         fw::Guarded([&] { SetClosedMode(); });
     }
     SearchOk = outcome_ == Outcome::Accepted || outcome_ == Outcome::FoundAgain;
-    fw::Guarded([&] { FollowSettled(wasEditing); });
-    if (Entered) settledText_ = Text();
-}
-
-bool LookupControl::TakePending() {
-    if (!Entered || !TextEdited || SettledAlready(Text())) return true;
-    // A code not found (told) is taken back when the control is left, as by any leave; a value the form
-    // refused keeps the user here.
-    return SettleInPlace();
-}
-
-void LookupControl::FollowSettled(bool wasEditing) {
-    if (outcome_ == Outcome::Refused) {
-        SetFocus();
-        SelectText();
-        return;
-    }
-    CommitLookup();
-    if (settleInPlace_) {
-        if (wasEditing && outcome_ != Outcome::Emptied) app::StartEdit(DataSet());
-        DoEnter();
-        SelectText();
-        return;
-    }
-    if (outcome_ == Outcome::Emptied) {
-        app::MoveFocus(this, false);
-        return;
-    }
-    if (wasEditing) app::StartEdit(DataSet());
-    if (Kit.AdvanceAllowed) {
-        app::MoveFocus(this, kind_ != Kind::LookupKeyField || SearchOk);
-    } else {
-        DoEnter();
-        SelectText();
-        Kit.AdvanceAllowed = true;
-    }
+    return wasEditing;
 }
 
 bool LookupControl::FindCode(const std::string& text) {
@@ -109,7 +112,7 @@ bool LookupControl::FindCode(const std::string& text) {
     return lookup->GotoKey();
 }
 
-void LookupControl::Settle(bool wasEditing, Disabled& controls) {
+void LookupControl::SettleCode(bool wasEditing, Disabled& controls) {
     fw::TDataSet* own = DataSet();
     fw::TTable* lookup = LookupTable();
     const std::string previousValue = CodeValue;
@@ -123,6 +126,8 @@ void LookupControl::Settle(bool wasEditing, Disabled& controls) {
         app::NormalizeText(s);
         if (s != Text()) SetText(s);
     }
+    // A code of blanks only is no code.
+    if (app::TrimBlanks(s).empty()) s.clear();
     if (DisplayName.empty()) DisplayName = lookup->FieldByName(SearchField).DisplayLabel();
     if (!TextEdited) {
         if (s.empty() && (Required || kind_ == Kind::LookupKeyField)) outcome_ = Outcome::Refused;
@@ -163,11 +168,12 @@ void LookupControl::Settle(bool wasEditing, Disabled& controls) {
         // stored: it is refused as a missing code, never shown over an empty field.
         RefuseMissing(s, controls);
     } else if (found) {
+        const std::string previousCode = OldCode;
         OldCode = s;
         CodeValue = LookupKeyText();
         SetClosedMode();
         controls.Enable();
-        if (kind_ != Kind::LookupKeyField) WriteData(CodeValue, true);
+        if (kind_ != Kind::LookupKeyField) WriteChoice(previousValue, previousCode);
     } else if (searched_) {
         if (lookup->State() == fw::dsSetKey) lookup->Cancel();
         if (kind_ == Kind::LookupField || kind_ == Kind::LookupKeyField) {
@@ -199,6 +205,7 @@ void LookupControl::Settle(bool wasEditing, Disabled& controls) {
 
 void LookupControl::CreateCode(const std::string& s, Disabled& controls) {
     fw::TTable* lookup = LookupTable();
+    const std::string previousValue = CodeValue, previousCode = OldCode;
     outcome_ = Outcome::Accepted;
     {
         InsertPostOpen insertPost(*lookup);
@@ -232,7 +239,7 @@ void LookupControl::CreateCode(const std::string& s, Disabled& controls) {
         }
         SetClosedMode();
         controls.Enable();
-        if (kind_ != Kind::LookupKeyField) WriteData(CodeValue, true);
+        if (kind_ != Kind::LookupKeyField) WriteChoice(previousValue, previousCode);
     }
     // OnNew only for the row created here, and only with the lookup table standing on it.
     if (outcome_ == Outcome::Accepted && OnNew && kind_ == Kind::LookupField &&
@@ -240,6 +247,23 @@ void LookupControl::CreateCode(const std::string& s, Disabled& controls) {
         OnNew(*lookup);
         app::PostEditKeepInsert(lookup);
     }
+}
+
+void LookupControl::WriteChoice(const std::string& previousValue, const std::string& previousCode) {
+    fw::TDataSet* own = DataSet();
+    auto* mine = dynamic_cast<TMyTable*>(own);
+    const int refusals = mine ? mine->RuleRefusals() : 0;
+    const engine::Value held = app::HasRecords(own) ? own->FieldByName(DataField()).Value() : engine::Value();
+    WriteData(CodeValue, true);
+    // A value the record's own rules refuse (they said why) changes nothing: the record, the codes and the
+    // text go back, and the user chooses again here. A failure of the files keeps the typed code for another
+    // try.
+    if (!mine || mine->RuleRefusals() == refusals || !app::IsEditing(own)) return;
+    own->FieldByName(DataField()).SetValue(held);
+    CodeValue = previousValue;
+    OldCode = previousCode;
+    SetDisplayValue(previousCode);
+    outcome_ = Outcome::Refused;
 }
 
 void LookupControl::RenameCode(const std::string& s, Disabled& controls) {

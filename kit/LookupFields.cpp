@@ -183,8 +183,6 @@ void LookupControl::Loaded() {
 }
 
 void LookupControl::DoEnter() {
-    ToldNoRecord = false;
-    settledText_.reset();
     fw::TDataSet* own = DataSet();
     if (kind_ != Kind::LookupKeyField) {
         if (app::DBMine.MultiUser) {
@@ -284,13 +282,19 @@ void LookupControl::DoExit() {
 
 void LookupControl::Change() {
     fw::DBLookupCombo::Change();
+    // Only a text typed (or set by a picker) is an edit: the lookup table showing the row gone is none, and
+    // leaving would empty the field.
+    bool edited = TextEdited;
     // A record held elsewhere: its data change shows the text the visit began with.
-    if (NoteTextChange(*this, Entered, ReadOnly(), DataSet(), TextEdited) && !LookupDisplay().empty())
+    if (NoteTextChange(*this, Entered, ReadOnly(), DataSet(), edited) && !LookupDisplay().empty())
         SetDisplayValue(EntryText);
+    if (TextTyped()) TextEdited = edited;
 }
 
 void LookupControl::WriteData(const std::string& value, bool post) {
     fw::TDataSet* own = DataSet();
+    // A value taken back that the field holds already changes nothing (a new record stays untouched).
+    if (!post && Field() && Field()->AsString() == value) return;
     if (!app::StartEdit(own)) {
         // A record the files or another station refuse: told, and the typed code stays for another try. A
         // refusal without a word was told by whoever refused.
@@ -317,7 +321,7 @@ void LookupControl::WriteData(const std::string& value, bool post) {
     if (insertPost) app::DisableInsertPost(*own);
 }
 
-void LookupControl::CommitLookup() {
+bool LookupControl::CommitLookup() {
     ExitDone = true;
     fw::TDataSet* own = DataSet();
     fw::TTable* lookup = LookupTable();
@@ -386,17 +390,18 @@ void LookupControl::CommitLookup() {
     }
     if (DataSource()) DataSource()->Tag = 0;
     if (LookupSource()) LookupSource()->Tag = 0;
-    ExitChanged();
+    return ExitChanged();
 }
 
-void LookupControl::ExitChanged() {
-    if (!TextEdited || !SearchOk || !OnExitChanged) return;
+bool LookupControl::ExitChanged() {
+    if (!TextEdited || !SearchOk || !OnExitChanged) return false;
     fw::TDataSet* own = DataSet();
     Kit.ValueUnchanged = Text() == EntryText;
-    if (!app::StartEdit(own)) return;
+    if (!app::StartEdit(own)) return false;
     Kit.OldText = EntryText;
     try {
         OnExitChanged(*this);
+        return false;
     } catch (const std::exception&) {
         Kit.AdvanceAllowed = false;
         // The record (and its master's) goes back; a changed code is replaced by the one the visit began
@@ -426,6 +431,7 @@ void LookupControl::ExitChanged() {
             OldCode = EntryText;
             own->Post();
         });
+        return true;
     }
 }
 
@@ -433,6 +439,8 @@ void LookupControl::ExitChanged() {
 
 void LookupControl::KeyPress(std::uint8_t& key) {
     HeldOfVisit.KeyRefused(*this, DataSet(), key, SavedFontColor);
+    // Typed over a code the last search refused: the user's again, for a leave to settle.
+    if (ChangesText(key)) outcome_ = Outcome::Accepted;
     if (key == 13) {
         if (Entered) {
             SearchCode();
@@ -440,12 +448,13 @@ void LookupControl::KeyPress(std::uint8_t& key) {
         }
     } else if (key >= 32 && !Entered) {
         key = 0;
-    } else if (kind_ == Kind::LookupKeyField || ReadOnly() ||
-               TakesTextKey(*this, DataSet(), key, ToldNoRecord)) {
+    } else if (kind_ == Kind::LookupKeyField || ReadOnly() || !ChangesText(key) || RecordReady(*this)) {
         if (key >= 32) {
             CloseUp();
             if (Capitalize) key = base::Cp1250Upper(key);
         }
+    } else {
+        key = 0;
     }
     fw::DBLookupCombo::KeyPress(key);
 }
@@ -458,7 +467,9 @@ void LookupControl::KeyDown(std::uint16_t& key, fw::Shift shift) {
     } else if (key == fw::VK_F2 && shift == fw::ssNone) {
         CloseUp();
         if (Entered && OnF2Press) {
-            TextEdited = true;
+            // Opening the picker edits nothing: only a code it writes back counts as typed, so a visit that
+            // ends on the value it began with runs no exit handler.
+            const bool edited = TextEdited;
             SetValue(CodeValue);
             app::PostEditKeepInsert(own);
             fw::TTable* lookup = LookupTable();
@@ -469,16 +480,27 @@ void LookupControl::KeyDown(std::uint16_t& key, fw::Shift shift) {
                 fw::SetTagState(*form, app::TagHiddenForOther);
                 OnF2Press(*form);
             }
+            // A text the picker set, not one the lookup table brought (a row gone meanwhile shows empty).
+            const bool writtenBack = Entered && TextTyped() && Text() != shown;
             // The picker may have added rows: they are found from here on.
             if (lookup && lookup->Active()) lookup->Refresh();
-            // A code the picker wrote back is the field's value at once, settled as Enter settles it.
-            if (Entered && TextEdited && Text() != shown) TakePending();
+            // A code the picker wrote back is the field's value at once, settled as Enter settles it (unless
+            // the picker's write-back settled it already, with the form shown).
+            if (writtenBack) {
+                TextEdited = true;
+                if (fw::Form* form = ParentForm()) form->Leave(fw::Road::PickerWriteBack, this);
+            } else if (Entered) {
+                TextEdited = edited && Text() != OldCode;
+            }
         }
     } else if ((key == fw::VK_LEFT || key == fw::VK_RIGHT) && shift == fw::ssNone && Entered &&
                Text().empty()) {
         const bool forward = key == fw::VK_RIGHT;
         key = 0;
-        app::MoveFocus(this, forward);
+        if (fw::Form* form = ParentForm())
+            form->Leave(fw::Road::Arrow, [form, this, forward](fw::Settled) {
+                return form->FindNextControl(this, forward, true);
+            });
     } else if (key == fw::VK_DELETE && shift == fw::ssCtrl && Deletes() && Entered && !OldCode.empty()) {
         if (Kit.DeleteKeyEnabled) DeleteCode();
         key = 0;
@@ -496,23 +518,19 @@ void LookupControl::KeyDown(std::uint16_t& key, fw::Shift shift) {
 
 void LookupControl::PageRecord(bool prior) {
     auto* form = dynamic_cast<TMyForm*>(Owner());
-    Kit.AdvanceAllowed = false;
-    SearchCode();
-    Kit.AdvanceAllowed = true;
-    if (prior)
-        form->BrowseTable->Prior();
-    else
-        form->BrowseTable->Next();
-    if (form->ActiveControl() == this) {
-        // The new record's code is taken up as if the control were entered anew.
-        DoEnter();
-        TextEdited = true;
-        DoExit();
-        DoEnter();
+    // The code is settled first; refused, the record stays where it is. The new record's code is taken up
+    // as the control is entered anew.
+    const fw::Settled settled = form->Leave(fw::Road::Page, this, [form, prior] {
+        if (prior)
+            form->BrowseTable->Prior();
+        else
+            form->BrowseTable->Next();
+    });
+    if (settled == fw::Settled::Refused) return;
+    if (form->ActiveControl() == this)
         SelectText();
-    } else if (Visible() && !(Enabled() && TabStop() && CanFocus())) {
+    else if (Visible() && !(Enabled() && TabStop() && CanFocus()))
         app::MoveFocus(this, true);
-    }
 }
 
 // ------------------------------------------------------------------------------------------- list
@@ -541,6 +559,7 @@ void LookupControl::DropDown() {
     }
     DroppedDown = true;
     TextEdited = true;
+    outcome_ = Outcome::Accepted;
     fw::DBLookupCombo::DropDown();
 }
 

@@ -20,6 +20,7 @@
 #include "kit/ControlsHeld.h"
 #include "kit/HeldRecord.h"
 #include "kit/KeyFields.h"
+#include "kit/LeavePolicy.h"
 #include "kit/Mycombo.h"
 
 namespace fw {
@@ -68,8 +69,6 @@ public:
     bool Analysed = false;
     bool Entered = false;
     bool TextEdited = false;
-    // The user was told in this visit that the record the code is for is not made yet.
-    bool ToldNoRecord = false;
     bool SearchOk = false;
     bool ListMode = false;
     bool DroppedDown = false;
@@ -78,24 +77,22 @@ public:
     void Loaded() override;
     void DoEnter() override;
     void DoExit() override;
-    // A typed code is settled before any leave (which would take it back without a word); a refused value
-    // keeps the user here.
-    bool SettleBeforeLeave() override { return TakePending(); }
     void KeyDown(std::uint16_t& key, fw::Shift shift) override;
     void KeyPress(std::uint8_t& key) override;
     void DropDown() override;
     void CloseUp() override;
 
-    // Settles the typed code; never throws.
+    // Enter: the typed code settled, the focus on to the next control (back to the previous one after an
+    // emptied or undone code); never throws.
     void SearchCode() override;
-    bool TakePending() override;
     // The visit goes on from the value the record shows now (another station changed or deleted the one
     // the control was entered on): its code and value are the ones a leave puts back, the text selected.
     void StartOverOnRecordShown();
     // Deletes the confirmed code (TDBLookupField: the lookup row; TDBLookupKeyField: the own record).
     void DeleteCode();
-    // The leave processing: an unsettled code is taken back, the look undone, OnExit and OnExitChanged.
-    void CommitLookup();
+    // The leave processing: an unsettled code is taken back, the look undone, OnExit and OnExitChanged. True
+    // when the form refused the value (the record is rolled back).
+    bool CommitLookup();
     void AnalyseLinks();
     void SetListMode();
     void SetClosedMode();
@@ -107,6 +104,9 @@ protected:
     enum class Outcome { Accepted, FoundAgain, Refused, Emptied };
     LookupControl(fw::Control* parent, fw::Component* owner, Kind kind);
     void Change() override;
+    // Every road searches the typed code as Enter does (CodePolicy); a refused code keeps the user here on
+    // Enter, PgUp/PgDn and a picker's write-back, and is taken back by the roads that leave.
+    fw::Settled Settle(fw::Road road) override;
 
     Kind kind() const { return kind_; }
     bool Deletes() const { return kind_ == Kind::LookupField || kind_ == Kind::LookupKeyField; }
@@ -115,8 +115,11 @@ private:
     // The form's dataset and the lookup table under DisableControls, enabled again once (at the latest when
     // the scope ends).
     using Disabled = ControlsHeld;
+    // The search of the typed code, its outcome in outcome_ and SearchOk; answers whether the record was
+    // being edited.
+    bool SearchTyped();
     // The steps of a search inside the swallowing block; the outcome so far is kept in outcome_.
-    void Settle(bool wasEditing, Disabled& controls);
+    void SettleCode(bool wasEditing, Disabled& controls);
     // Searches text on the search field in list mode; false when not found or no search could start.
     bool FindCode(const std::string& text);
     void CreateCode(const std::string& s, Disabled& controls);
@@ -128,9 +131,11 @@ private:
     // Writes the data field (when the record can be edited) and posts an edit (an insert stays open, except
     // for TDBLookupKeyField on a record it was inserting).
     void WriteData(const std::string& value, bool post);
+    // Writes and posts the chosen CodeValue; a value the record refuses puts the previous one back.
+    void WriteChoice(const std::string& previousValue, const std::string& previousCode);
     std::string LookupKeyText() const;
-    void FollowSettled(bool wasEditing);
-    void ExitChanged();
+    // OnExitChanged after a settled code; true when the form refused it.
+    bool ExitChanged();
     void PageRecord(bool prior);
     void SelectText();
     // OldCode and CodeValue from the record shown and the lookup row it names, as a visit begins.

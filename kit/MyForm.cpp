@@ -7,6 +7,7 @@
 #include "app/shell/ResPlus.h"
 #include "base/Exceptions.h"
 #include "base/ProgramState.h"
+#include "base/Told.h"
 #include "fw/db/DataSource.h"
 #include "fw/ui/Grid.h"
 #include "fw/ui/Guard.h"
@@ -97,13 +98,16 @@ namespace {
 void LeaveForClose(fw::TDataSet& table) {
     if (table.State() != fw::dsEdit && table.State() != fw::dsInsert) return;
     if (!table.Modified()) return table.Cancel();
+    const unsigned long told = base::ToldCount();
     try {
         table.Post();
     } catch (const std::exception& e) {
-        // A post the table refuses silently (a record it takes no inserts for, a refusal already told) is
-        // dropped as a move to another record drops it; any other failure keeps the form open.
-        if (!base::IsSilent(e)) throw;
-        if (table.State() == fw::dsEdit || table.State() == fw::dsInsert) table.Cancel();
+        // A post the table refuses silently (a record it takes no inserts for) is dropped as a move to
+        // another record drops it. A refusal that told why (a customer another station deleted meanwhile)
+        // keeps the form open with what was typed, as any other failure does.
+        const bool editing = table.State() == fw::dsEdit || table.State() == fw::dsInsert;
+        if (!base::IsSilent(e) || (editing && base::ToldCount() != told)) throw;
+        if (editing) table.Cancel();
     }
 }
 } // namespace
@@ -111,16 +115,6 @@ void LeaveForClose(fw::TDataSet& table) {
 bool TMyForm::PostForClose() {
     fw::Control* active = ActiveControl();
     try {
-        // The value being typed is written as leaving its control writes it; a code the control refused
-        // (told) is left as it was, and the leave tried again takes it back (the search is not asked twice):
-        // the close goes on.
-        for (int leave = 0; leave < 2 && ActiveControl(); ++leave) {
-            try {
-                SetActiveControl(nullptr);
-            } catch (const std::exception& e) {
-                if (!base::IsSilent(e)) throw;
-            }
-        }
         // A record of the user's that lacks a required value keeps the form open on it (told once).
         for (app::TMyTableX* table : app::FormTables(*this))
             if (auto* kitTable = dynamic_cast<TMyTable*>(table);
@@ -140,19 +134,20 @@ bool TMyForm::PostForClose() {
     }
 }
 
-bool TMyForm::LeaveActiveForClose(fw::Control* active) {
+bool TMyForm::LeaveActiveForClose(fw::Road road) {
+    fw::Control* active = ActiveControl();
+    if (!active) return true;
     try {
-        if (auto* kitControl = dynamic_cast<KitControl*>(active); kitControl && !kitControl->TakePending())
-            return false;
-        SetActiveControl(nullptr);
+        // What is typed is settled by the close's own road; a code the control refused (told) is taken back
+        // and the close goes on, a value the form refused keeps the user here.
+        return Leave(road, nullptr) != fw::Settled::Refused;
     } catch (const std::exception& e) {
-        if (!base::IsSilent(e)) {
-            fw::ShowException(e);
-            if (active && active->CanFocus()) active->SetFocus();
-            return false;
-        }
+        // A refusal already told (a record another station changed) lets the close go on.
+        if (base::IsSilent(e)) return true;
+        fw::ShowException(e);
+        if (active->CanFocus()) active->SetFocus();
+        return false;
     }
-    return true;
 }
 
 bool TMyForm::StoreForClose(fw::Control* active) {
@@ -171,7 +166,7 @@ void TMyForm::FormCloseQuery(fw::Component& sender, bool& canClose) {
     // The value being typed is taken as Enter takes it before the form's own close rule runs: that rule may
     // save and free what the control's exit works on (the designer's model).
     fw::Control* active = ActiveControl();
-    if (!LeaveActiveForClose(active)) {
+    if (!LeaveActiveForClose(fw::Road::Close)) {
         canClose = false;
         return;
     }
@@ -236,11 +231,11 @@ void DropIncomplete(TMyTable& table) {
 bool TMyForm::StoreBeforeProgramEnds(bool mustEnd) {
     app::CloseHint();
     fw::Control* active = ActiveControl();
-    if (!mustEnd) return LeaveActiveForClose(active) && StoreForClose(active);
+    if (!mustEnd) return LeaveActiveForClose(fw::Road::ProgramEnd) && StoreForClose(active);
     // Whatever is refused, the program goes: the valid is stored, the rest dropped, each refusal written
     // out as it would have been told.
     const NobodyToAsk nobody;
-    fw::Guarded([&] { LeaveActiveForClose(active); });
+    fw::Guarded([&] { LeaveActiveForClose(fw::Road::ProgramEnd); });
     for (app::TMyTableX* table : app::FormTables(*this))
         if (auto* kitTable = dynamic_cast<TMyTable*>(table)) fw::Guarded([&] { DropIncomplete(*kitTable); });
     for (app::TMyTableX* table : app::FormTables(*this)) {
@@ -265,8 +260,9 @@ void TMyForm::FormClose(fw::Component& sender, fw::CloseAction& action) {
 }
 
 void TMyForm::FormKeyPress(fw::Component& sender, std::uint8_t& key) {
-    if (key == 27 && escClosing_) key = 0;
-    escClosing_ = false;
+    // The Esc character after an Esc the key phase used (it closed the form) must not also undo the text
+    // the close took: one Esc, one thing.
+    if (key == 27 && app::FormOpener.KeyHandled) key = 0;
     // A kit check box that answers Enter itself (OnReturn) is not moved from as well.
     auto* box = dynamic_cast<TMyCheckBox*>(ActiveControl());
     if (!(key == 13 && box && box->OnReturn)) app::EnterAsTab(this, key);
@@ -338,8 +334,6 @@ bool TMyForm::KitKeys(std::uint16_t& key, fw::Shift shift) {
         // An open list takes its Esc itself: it closes, the form stays.
         if (active && active->WantsKey(key, shift)) return false;
         key = 0;
-        // The Esc character that follows must not undo the text the close is about to take.
-        escClosing_ = true;
         Close();
         return true;
     }
@@ -384,7 +378,6 @@ bool TMyForm::KitKeys(std::uint16_t& key, fw::Shift shift) {
 
 void TMyForm::FormKeyDown(fw::Component& sender, std::uint16_t& key, fw::Shift shift) {
     app::FormOpener.KeyHandled = false;
-    escClosing_ = false;
     if (OnKeyDown) OnKeyDown(sender, key, shift);
     if (app::FormOpener.KeyHandled) return;
     QPointer<QWidget> alive(this);

@@ -51,8 +51,9 @@ public:
     bool DialogKey(std::uint16_t key, fw::Shift shift) override;
 
 protected:
-    // Takes the active control's pending text and leaves it; false (told, the focus kept) when refused.
-    bool LeaveActiveForClose(fw::Control* active);
+    // Leaves the active control by the close's road (its pending text settled); false (told, the focus
+    // kept) when refused.
+    bool LeaveActiveForClose(fw::Road road);
     // Titles the fields of a grid's dataset that no caption of the form titles.
     virtual void TitleOwnFields(fw::TDataSet&) {}
     void ShowHook() override { FormShow(*this); }
@@ -72,7 +73,6 @@ private:
     bool StoreForClose(fw::Control* active);
     void WalkTabCycle();
     void DeferredDialogKey(std::uint16_t& key, fw::Shift shift);
-    bool escClosing_ = false;
     bool counted_ = false;
     int countedControls_ = 0;
     int countedComponents_ = 0;

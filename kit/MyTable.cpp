@@ -297,7 +297,14 @@ void TMyTable::TableBeforePost(fw::TDataSet&) {
         Cancel();
         throw base::Abort();
     }
-    if (IsKontaTable && (State() == fw::dsEdit || State() == fw::dsInsert)) ApplyKontaRule();
+    try {
+        if (IsKontaTable && (State() == fw::dsEdit || State() == fw::dsInsert)) ApplyKontaRule();
+        // A value other rows hold is not changed under them, whichever road the edit came by.
+        app::RefuseChangingUsedLink(*this);
+    } catch (const base::Abort&) {
+        ++ruleRefusals_;
+        throw;
+    }
 }
 
 void TMyTable::MarkChanged() {

@@ -88,6 +88,9 @@ public:
 
     // How many edits were refused so far because the record shown had gone or changed (each was told).
     int RefusalsTold() const { return refusalsTold_; }
+    // How many posts the table's own rules refused so far (each was told): an account's number, a value
+    // other rows hold.
+    int RuleRefusals() const { return ruleRefusals_; }
 
 private:
     void RunDesigner(const fw::TDataSetNotifyEvent& handler);
@@ -101,6 +104,7 @@ private:
     void RefreshForEdit();
     bool registered_ = false;
     int refusalsTold_ = 0;
+    int ruleRefusals_ = 0;
     // A delete is on its way: leaving the deleted record needs none of its values.
     bool deleting_ = false;
     bool inserting_ = false;

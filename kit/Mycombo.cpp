@@ -10,6 +10,7 @@
 #include "fw/ui/Grid.h"
 #include "fw/ui/StdCtrls.h"
 #include "kit/MyTable.h"
+#include "kit/RecordMade.h"
 
 namespace kit {
 
@@ -35,6 +36,7 @@ std::unique_ptr<TMyTable> makeRegister(const std::string& databaseName) {
 } // namespace
 
 void InitializeKit() {
+    InstallRecordMadeRule();
     app::FormOpener.FormCreationHook = app::BeginFormCreation;
     app::FormOpener.FormShowingHook = [](app::FormVariable form, fw::Form* caller) {
         app::ShowForm(form, caller);
@@ -67,16 +69,6 @@ void FreeKit() {
     Kit.OpenDbLokal.reset();
 }
 
-bool CodeControl::SettleInPlace() {
-    settleInPlace_ = true;
-    Kit.AdvanceAllowed = true;
-    SearchCode();
-    settleInPlace_ = false;
-    const bool taken = Kit.AdvanceAllowed;
-    Kit.AdvanceAllowed = true;
-    return taken;
-}
-
 bool ActiveControlNotKit(const fw::Form* form) {
     if (!form || !form->ActiveControl()) return false;
     return dynamic_cast<KitControl*>(form->ActiveControl()) == nullptr;
@@ -104,10 +96,13 @@ bool codeListKeys(fw::Form& form, std::uint16_t& key, fw::Shift shift, fw::Contr
         }
         if (key == fw::VK_RETURN) {
             key = 0;
-            if (auto* code = dynamic_cast<CodeControl*>(active)) code->SearchCode();
+            // What is typed is settled as Enter settles it, then the save button is pressed (its own checks
+            // tell what the record lacks): a code the search refused is taken back on the way.
             if (dynamic_cast<fw::Button*>(end) && end->CanFocus()) {
-                end->SetFocus();
-                end->Click();
+                if (form.Leave(fw::Road::Enter, end) == fw::Settled::Refused) end->SetFocus();
+                if (form.ActiveControl() == end) end->Click();
+            } else if (auto* code = dynamic_cast<CodeControl*>(active)) {
+                code->SearchCode();
             }
             return true;
         }

@@ -9,7 +9,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace fw {
@@ -24,26 +23,13 @@ class TMyTable;
 class KitControl {
 public:
     virtual ~KitControl() = default;
-    // Takes the text being typed as Enter takes it, without moving on: false when the value was refused
-    // (told; the control keeps the focus and what was typed). A control with nothing pending answers true.
-    virtual bool TakePending() { return true; }
 };
-// A key or lookup control that settles its code on Ctrl+Enter.
+// A key or lookup control that settles its code on Enter.
 class CodeControl : public KitControl {
 public:
-    // Searches the typed code and creates it when it is new (the control's own protocol).
+    // Enter: the typed code searched (and created when it is new, by the control's own protocol), the
+    // focus on to the next control.
     virtual void SearchCode() = 0;
-
-protected:
-    // The search Enter runs, the focus staying here (a close, a picker's write-back); false when the form
-    // refused the value.
-    bool SettleInPlace();
-    // Set while SettleInPlace runs: the search does not move the focus on.
-    bool settleInPlace_ = false;
-    // What the last search of the visit left in the control, whatever came of it: a leave or a close right
-    // after asks and tells nothing again (the search did), and the leave takes it back.
-    std::optional<std::string> settledText_;
-    bool SettledAlready(const std::string& text) const { return settledText_ && *settledText_ == text; }
 };
 
 using FunctionKeyProc = std::function<void()>;

@@ -30,7 +30,6 @@ void TKitEdit::ShowHint() const {
 }
 
 void TKitEdit::DoEnter() {
-    toldNoRecord_ = false;
     fw::TDataSet* ds = DataSet();
     if (app::DBMine.MultiUser) {
         HeldOfVisit.Enter(*this, ds, SavedFontColor);
@@ -38,7 +37,6 @@ void TKitEdit::DoEnter() {
         app::PostPendingEdits(ds);
     }
     Kit.AdvanceAllowed = true;
-    LeftByKey = false;
     ExitDone = false;
     TextEdited = false;
     Entered = true;
@@ -77,23 +75,35 @@ void TKitEdit::DoExit() {
         if (app::CanEdit(DataSet())) DataSet()->Refresh();
     }
     fw::DBEdit::DoExit();
-    LeaveByKey();
 }
 
-void TKitEdit::LeaveByKey() {
-    if (!TextEdited || !LeftByKey || !OnExitChanged) return;
+fw::Settled TKitEdit::Settle(fw::Road road) {
+    static_assert(Does(EditPolicy, fw::Road::Tab) == OnLeave::WriteBack);
+    if (!Entered || Does(EditPolicy, road) != OnLeave::WriteBack) return fw::Settled::Nothing;
+    const bool edited = TextEdited;
+    ExitWritingText();
+    if (!edited) return fw::Settled::Nothing;
+    if (!ReactToChange()) return fw::Settled::Taken;
+    // Refused: the user stays in the edit, on a new visit, the text selected for a new try.
+    SelectAll();
+    DoEnter();
+    return fw::Settled::Refused;
+}
+
+bool TKitEdit::ReactToChange() {
+    if (!OnExitChanged) return false;
     fw::TDataSet* ds = DataSet();
     // Starting the edit may show the record afresh: the text left is the one written.
     const std::string typed = Text();
     Kit.ValueUnchanged = EntryText == typed;
     if (Kit.ValueUnchanged && app::StartEdit(ds)) {
         Kit.OldText = EntryText;
-        ExitChangedUnchanged();
-    } else if (app::StartEdit(ds)) {
-        ds->FieldByName(DataField()).SetText(typed);
-        Kit.OldText = EntryText;
-        ExitChangedChanged();
+        return ExitChangedUnchanged();
     }
+    if (!app::StartEdit(ds)) return false;
+    ds->FieldByName(DataField()).SetText(typed);
+    Kit.OldText = EntryText;
+    return ExitChangedChanged();
 }
 
 void TKitEdit::CancelWithMaster() {
@@ -104,12 +114,14 @@ void TKitEdit::CancelWithMaster() {
             master->DataSet()->Cancel();
 }
 
-void TKitEdit::ExitChangedUnchanged() {
+bool TKitEdit::ExitChangedUnchanged() {
     try {
         OnExitChanged(*this);
+        return false;
     } catch (const std::exception&) {
         Kit.AdvanceAllowed = false;
         fw::Guarded([&] { CancelWithMaster(); });
+        return true;
     }
 }
 
@@ -125,11 +137,12 @@ void TKitEdit::KeepRefusedText(const std::string& typed) {
     keptRefused_ = true;
 }
 
-void TKitEdit::ExitChangedChanged(const std::function<void()>& restore) {
+bool TKitEdit::ExitChangedChanged(const std::function<void()>& restore) {
     // The handler may cancel the record (and the edit show the stored value) before it refuses.
     const std::string typed = Text();
     try {
         OnExitChanged(*this);
+        return false;
     } catch (const RefusedKeepingText&) {
         KeepRefusedText(typed);
     } catch (const std::exception&) {
@@ -145,9 +158,10 @@ void TKitEdit::ExitChangedChanged(const std::function<void()>& restore) {
             ds->Post();
         });
     }
+    return true;
 }
 
-void TKitEdit::ExitByKey() {
+void TKitEdit::ExitWritingText() {
     try {
         // The field takes the text before the leave runs, as when the focus moves: a refused text leaves
         // the user in the edit, still typing.
@@ -161,6 +175,13 @@ void TKitEdit::ExitByKey() {
     }
 }
 
+void TKitEdit::LeaveByArrow(bool forward) {
+    if (fw::Form* form = ParentForm())
+        form->Leave(fw::Road::Arrow, [form, this, forward](fw::Settled) {
+            return form->FindNextControl(this, forward, true);
+        });
+}
+
 void TKitEdit::KeyDown(std::uint16_t& key, fw::Shift shift) {
     if (key == 0) return fw::DBEdit::KeyDown(key, shift);
     if (key == fw::VK_F1) {
@@ -170,48 +191,31 @@ void TKitEdit::KeyDown(std::uint16_t& key, fw::Shift shift) {
                Text().empty()) {
         const bool forward = key == fw::VK_RIGHT;
         key = 0;
-        ExitByKey();
-        app::MoveFocus(this, forward);
+        LeaveByArrow(forward);
     } else if ((key == fw::VK_UP || key == fw::VK_DOWN) && shift == fw::ssNone && Entered) {
         const bool forward = key == fw::VK_DOWN;
         key = 0;
-        ExitByKey();
-        app::MoveFocus(this, forward);
+        LeaveByArrow(forward);
     } else if ((key == fw::VK_PRIOR || key == fw::VK_NEXT) && (shift == fw::ssNone || shift == fw::ssCtrl)) {
         auto* form = dynamic_cast<TMyForm*>(Owner());
         if (form && form->BrowseTable && app::HasRecords(form->BrowseTable)) {
             const bool prior = key == fw::VK_PRIOR;
             key = 0;
-            LeftByKey = true;
-            ExitByKey();
-            if (prior)
-                form->BrowseTable->Prior();
-            else
-                form->BrowseTable->Next();
-            if (form->ActiveControl() == this) {
-                DoEnter();
-                if (ReadOnly())
-                    SetSelLength(0);
+            // The text is settled first; refused, the record stays where it is.
+            const fw::Settled settled = form->Leave(fw::Road::Page, this, [form, prior] {
+                if (prior)
+                    form->BrowseTable->Prior();
                 else
-                    SelectAll();
-            } else if (Visible() && !(Enabled() && TabStop() && CanFocus())) {
-                app::MoveFocus(this, true);
+                    form->BrowseTable->Next();
+            });
+            if (settled != fw::Settled::Refused && form->ActiveControl() == this) {
+                if (ReadOnly()) SetSelLength(0);
+                // A name the new record shows is locked: the user goes on to the next field.
+                if (Visible() && !(Enabled() && TabStop() && CanFocus())) app::MoveFocus(this, true);
             }
         }
     }
     fw::DBEdit::KeyDown(key, shift);
-}
-
-bool TKitEdit::TakePending() {
-    if (!Entered || !TextEdited) return true;
-    LeftByKey = true;
-    Kit.AdvanceAllowed = true;
-    ExitByKey();
-    if (Kit.AdvanceAllowed) return true;
-    // Refused as Enter refuses it: the user stays in the edit.
-    DoEnter();
-    SelectAll();
-    return false;
 }
 
 void TKitEdit::KeyPress(std::uint8_t& key) {
@@ -220,18 +224,13 @@ void TKitEdit::KeyPress(std::uint8_t& key) {
         key = 0;
         // Keys the files refused are not dropped by Enter: it tells why again, and the user stays.
         RaiseTypingRefusal();
-        LeftByKey = true;
-        ExitByKey();
-        if (Kit.AdvanceAllowed) {
-            app::MoveFocus(this, true);
-        } else {
-            SelectAll();
-            DoEnter();
-        }
+        if (fw::Form* form = ParentForm())
+            form->Leave(fw::Road::Enter,
+                        [form, this](fw::Settled) { return form->FindNextControl(this, true, true); });
     } else if (key >= 32 && !Entered) {
         key = 0;
-    } else if (!ReadOnly() && TakesTextKey(*this, DataSet(), key, toldNoRecord_) && OwnerRecord) {
-        TakesTextKey(*this, OwnerRecord, key, toldNoRecord_);
+    } else if (OwnerRecord && !ReadOnly() && ChangesText(key) && !RecordReady(*this, OwnerRecord)) {
+        key = 0;
     }
     fw::DBEdit::KeyPress(key);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The kit's data edits and the kit edit behaviour they share. Entering a kit edit posts a changed record
-// (or greys the edit while another station holds it); Enter, PgUp and PgDn leave it by key, which writes
-// an edited text into the record and lets the form accept or refuse it in OnExitChanged (a refusal rolls the
-// record back and keeps the focus); arrows leave an empty edit; F1 shows the field's hint.
+// (or greys the edit while another station holds it); every leave (Enter, Tab, a click, an arrow, PgUp and
+// PgDn, a close) writes an edited text into the record and lets the form accept or refuse it in
+// OnExitChanged (a refusal rolls the record back and keeps the focus); Up and Down leave the edit, Left and
+// Right an empty one; PgUp and PgDn move the form's table; F1 shows the field's hint.
 //
 // TDBVar is the plain edit; TDBName and TDBName2 take a name only while the record has none (otherwise they
 // are greyed and out of the tab order); the percentage edits (PercentEdits.h) compute a second field.
@@ -10,6 +11,7 @@
 #include "base/Exceptions.h"
 #include "fw/ui/DBCtrls.h"
 #include "kit/HeldRecord.h"
+#include "kit/LeavePolicy.h"
 #include "kit/Mycombo.h"
 
 namespace kit {
@@ -37,14 +39,13 @@ class TKitEdit : public fw::DBEdit, public KitControl {
 public:
     explicit TKitEdit(fw::Control* parent, fw::Component* owner = nullptr);
 
-    // Runs when the edit is left by Enter, PgUp or PgDn after its text was edited; throwing refuses the
-    // value (the record is rolled back and a leave by Enter keeps the focus).
+    // Runs when the edit is left after its text was edited, by any road, once the text is in the field;
+    // throwing refuses the value (the record is rolled back and the focus stays).
     fw::NotifyEvent OnExitChanged;
 
     fw::TColor SavedFontColor = 0;
     // Another station holds the record of this visit.
     HeldRecord HeldOfVisit;
-    bool LeftByKey = false;
     // The record the edit's row belongs to when no master link tells it (a label of the record shown
     // beside it): while that record is not made, the edit takes nothing typed.
     fw::TDataSet* OwnerRecord = nullptr;
@@ -60,36 +61,39 @@ public:
     void KeyPress(std::uint8_t& key) override;
     // Enter and the arrows are the edit's own.
     bool WantsKey(std::uint16_t key, fw::Shift shift) const override;
-    bool TakePending() override;
     // The visit goes on from the value the record shows now (another station changed the one the edit was
     // entered on): nothing typed yet, that value selected.
     void StartOverOnRecordShown();
 
 protected:
-    // After the common part of the exit: what a leave by key writes (the plain edits: the handler's turn).
-    virtual void LeaveByKey();
+    // Every road: the text into the field (a text the field refuses keeps the user here), then the form's
+    // OnExitChanged (EditPolicy).
+    fw::Settled Settle(fw::Road road) override;
+    // After the field took the edited text: the form's reaction. True when the form refused the value (the
+    // record is rolled back).
+    virtual bool ReactToChange();
     // Whether the field hint is shown on every entry, not only while the hint box follows the focus.
     virtual bool HintOnEveryEntry() const { return false; }
     // The Tag the edit takes when loaded.
     virtual std::int32_t OwnTag() const { return 0; }
     void Change() override;
 
-    // Calls the handler; a refusal cancels the record and its master's, and the next Enter stays.
-    void ExitChangedUnchanged();
+    // Calls the handler; a refusal cancels the record and its master's. True when refused.
+    bool ExitChangedUnchanged();
     // Calls the handler; a refusal puts the entry text back into the record (restore runs after it) and
-    // posts.
-    void ExitChangedChanged(const std::function<void()>& restore = {});
+    // posts. True when refused.
+    bool ExitChangedChanged(const std::function<void()>& restore = {});
     void ShowHint() const;
 
 private:
-    // Our own exit on a key; when it fails (the field refused the text) the edit stays entered.
-    void ExitByKey();
+    // The exit of the visit; when it fails (the field refused the text) the edit stays entered.
+    void ExitWritingText();
+    // Leaves by an arrow to the next or previous control.
+    void LeaveByArrow(bool forward);
     void CancelWithMaster();
     // A refused text kept on screen: the next entry counts it as typed, against the stored value.
     void KeepRefusedText(const std::string& typed);
     bool keptRefused_ = false;
-    // The user was told in this visit that the record the edit belongs to is not made yet.
-    bool toldNoRecord_ = false;
 };
 
 class TDBVar : public TKitEdit {

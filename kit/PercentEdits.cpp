@@ -11,21 +11,20 @@ void TPercentEdit::Compute() {
     Field_Res->SetAsFloat(routine_(Field_Base->AsFloat(), own));
 }
 
-void TPercentEdit::LeaveByKey() {
-    if (!TextEdited || !LeftByKey) return;
+bool TPercentEdit::ReactToChange() {
     fw::TDataSet* ds = DataSet();
     Kit.ValueUnchanged = EntryText == Text();
     if (Kit.ValueUnchanged && app::StartEdit(ds)) {
-        if (!OnExitChanged) return;
+        if (!OnExitChanged) return false;
         Kit.OldText = EntryText;
-        ExitChangedUnchanged();
-    } else if (app::StartEdit(ds)) {
-        ds->FieldByName(DataField()).SetText(Text());
-        Compute();
-        if (!OnExitChanged) return;
-        Kit.OldText = EntryText;
-        ExitChangedChanged([this] { Compute(); });
+        return ExitChangedUnchanged();
     }
+    if (!app::StartEdit(ds)) return false;
+    ds->FieldByName(DataField()).SetText(Text());
+    Compute();
+    if (!OnExitChanged) return false;
+    Kit.OldText = EntryText;
+    return ExitChangedChanged([this] { Compute(); });
 }
 
 } // namespace kit

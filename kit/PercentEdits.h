@@ -1,8 +1,8 @@
 #pragma once
 // The percentage edits: a P edit takes a percentage and stores in Field_Res the amount it is of Field_Base;
 // an N edit takes an amount and stores in Field_Res the percentage it is of Field_Base. Both write their
-// own value and the result when left by Enter, PgUp or PgDn after an edit, with or without an
-// OnExitChanged handler; a refusal restores both. The digit names the rounding slot.
+// own value and the result when left after an edit, by any road, with or without an OnExitChanged handler;
+// a refusal restores both. The digit names the rounding slot.
 
 #include "fw/db/FieldClasses.h"
 #include "kit/Mycombo2.h"
@@ -18,7 +18,7 @@ public:
 protected:
     TPercentEdit(fw::Control* parent, fw::Component* owner, PercentRoutine routine, bool hintOnEveryEntry)
         : TKitEdit(parent, owner), routine_(routine), hintOnEveryEntry_(hintOnEveryEntry) {}
-    void LeaveByKey() override;
+    bool ReactToChange() override;
     bool HintOnEveryEntry() const override { return hintOnEveryEntry_; }
 
 private:

@@ -2,8 +2,10 @@
 
 #include "app/data/DataSetServices.h"
 #include "app/data/Dialogs.h"
+#include "base/ProgramState.h"
 #include "fw/db/Field.h"
 #include "fw/db/Table.h"
+#include "fw/ui/DBCtrls.h"
 #include "fw/ui/Form.h"
 #include "fw/ui/Guard.h"
 #include "kit/KeyFields.h"
@@ -37,17 +39,25 @@ bool RecordMade(const fw::Control& edit, const fw::TDataSet* dataSet) {
     return true;
 }
 
-bool TakesTextKey(const fw::Control& edit, const fw::TDataSet* dataSet, std::uint8_t& key, bool& told) {
-    const bool changesText = key >= 32 || key == 8 || key == 22 || key == 24;
-    if (!changesText || RecordMade(edit, dataSet)) return true;
-    key = 0;
-    if (told) {
-        fw::MessageBeep(0);
-    } else {
-        told = true;
-        app::ShowInfo(NoRecordYetText);
-    }
-    return false;
+void InstallRecordMadeRule() {
+    fw::RecordReadyHook() = [](const fw::Control& control, const fw::TDataSet* dataSet, bool* told) {
+        // A key field makes the record (or tells why it cannot, its owner missing, say).
+        if (dynamic_cast<const TDBKeyField*>(&control) || RecordMade(control, dataSet)) return true;
+        if (!told) return false;
+        if (*told) {
+            fw::MessageBeep(0);
+        } else {
+            *told = true;
+            app::ShowInfo(NoRecordYetText);
+        }
+        return false;
+    };
 }
+
+namespace {
+[[maybe_unused]] const bool ruleInstalled =
+    (InstallRecordMadeRule(),
+     base::RegisterStateReset(base::StateLayer::Kit, nullptr, InstallRecordMadeRule));
+} // namespace
 
 } // namespace kit

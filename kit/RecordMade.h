@@ -1,7 +1,7 @@
 #pragma once
-// Whether the record an edit writes into exists yet: a value typed for a record whose code is not made, or
-// whose master record is not stored, would be dropped when the code is made or stored under no record.
-// Such an edit takes no key and says why, once a visit.
+// Whether the record a control writes into exists yet: a value typed, ticked or chosen for a record whose
+// code is not made, or whose master record is not stored, would be dropped when the code is made or stored
+// under no record. Such a control takes nothing and says why, once a visit.
 
 #include <cstdint>
 
@@ -19,8 +19,13 @@ bool OwnersStored(const fw::TDataSet* dataSet);
 // The owners are stored, and a new record the form's code control is making has its code.
 bool RecordMade(const fw::Control& edit, const fw::TDataSet* dataSet);
 
-// The key filter of an edit of the record: a key that changes the text is refused while the record is not
-// made (told at the first, a beep after it); true when the key may go on. told belongs to the visit.
-bool TakesTextKey(const fw::Control& edit, const fw::TDataSet* dataSet, std::uint8_t& key, bool& told);
+// A character that changes an edit's text: printable, Backspace, Ctrl+V, Ctrl+X.
+constexpr bool ChangesText(std::uint8_t key) {
+    return key >= 32 || key == 8 || key == 22 || key == 24;
+}
+
+// The rule every data control of the program follows (fw::RecordReadyHook): a control takes no key, tick or
+// choice for a record that is not made, and says why at the first (a beep after it, in the same visit).
+void InstallRecordMadeRule();
 
 } // namespace kit

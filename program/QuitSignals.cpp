@@ -36,6 +36,8 @@ void QuitOnSignals(QObject& owner) {
     action.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         sigaction(s, &action, nullptr);
+    // A write past the system's file-size limit fails (and is told) instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace app

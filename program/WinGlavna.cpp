@@ -7,9 +7,11 @@
 #include "app/data/WBegin.h"
 #include "app/shell/MyDialog.h"
 #include "base/Exceptions.h"
+#include "base/FileIo.h"
 #include "base/FileSystem.h"
 #include "base/ProgramState.h"
 #include "base/Text.h"
+#include "engine/FolderLocks.h"
 #include "fw/db/Field.h"
 #include "fw/db/Table.h"
 #include "fw/ui/Application.h"
@@ -22,6 +24,7 @@
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -73,6 +76,12 @@ void ConnectDatabase(fw::TDatabase& db, const std::string& folder) {
     db.Open();
 }
 
+// Whether the system limits the size of the files this process may write (ulimit -f).
+bool FileSizeLimited() {
+    struct rlimit limit {};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
 bool DiskFull(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
@@ -85,8 +94,12 @@ std::string FolderMessage(const std::string& folder, int error) {
     if (error == EACCES || error == EPERM || error == EROFS)
         return "Program ne smije pisati u mapu podataka:\r\n" + name +
                "\r\n\r\nMapa ili disk su samo za čitanje, ili korisnik nema prava pisanja u nju.";
-    return "Program ne može pisati u mapu podataka:\r\n" + name + "\r\n\r\n(greška sustava " +
-           std::to_string(error) + ")";
+    if (error == EFBIG)
+        return "Program ne može pisati u mapu podataka:\r\n" + name +
+               "\r\n\r\nSustav mu postavlja ograničenje veličine datoteke, manje od tablica koje piše. "
+               "Uklonite ograničenje pa ponovno pokrenite program.";
+    return "Program ne može pisati u mapu podataka:\r\n" + name + "\r\n\r\n(" + base::ErrnoText(error) +
+           ", greška sustava " + std::to_string(error) + ")";
 }
 
 // Why the program cannot work in the data folder, or nothing: it must be able to make, write and sync a
@@ -99,10 +112,19 @@ std::string DataFolderFault(const std::string& folder) {
     // A few blocks, synced: a full disk may take the name and refuse the data only when it reaches it.
     const std::string block(16384, '\0');
     int error = 0;
-    if (fs.Write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
-        error = errno ? errno : ENOSPC;
-    else if (fs.Sync(fd) != 0)
+    errno = 0;
+    const ssize_t written = fs.Write(fd, block.data(), block.size());
+    if (written < 0) {
         error = errno;
+    } else if (written != static_cast<ssize_t>(block.size())) {
+        // A short write tells no cause: the rest is written for it (a file-size limit refuses it).
+        errno = 0;
+        const ssize_t rest =
+            fs.Write(fd, block.data() + written, block.size() - static_cast<std::size_t>(written));
+        error = rest < 0 && errno != 0 ? errno : FileSizeLimited() ? EFBIG : ENOSPC;
+    } else if (fs.Sync(fd) != 0) {
+        error = errno;
+    }
     fs.Close(fd);
     fs.Unlink(probe.c_str());
     if (error) return FolderMessage(folder, error);
@@ -110,6 +132,12 @@ std::string DataFolderFault(const std::string& folder) {
         const std::string file = folder + name;
         std::error_code missing;
         if (!std::filesystem::exists(file, missing)) continue;
+        if (std::filesystem::is_directory(file, missing))
+            return "U mapi podataka:\r\n" + std::filesystem::path(folder).lexically_normal().string() +
+                   "\r\n\r\n\"" + std::string(name) +
+                   "\" je mapa, a ne datoteka. Program u tu tablicu upisuje otvorene tablice: "
+                   "premjestite mapu \"" +
+                   name + "\" drugamo.";
         const int reg = fs.Open(file.c_str(), O_WRONLY, 0);
         if (reg < 0) {
             const int e = errno;
@@ -346,7 +374,10 @@ bool TWinGlavna::SetDataFolders() {
         return false;
     }
     for (const std::string& folder : {WBegin.GlobalFolder, WBegin.LokalFolder}) {
-        const std::string fault = DataFolderFault(folder);
+        std::string fault = DataFolderFault(folder);
+        // Several stations keep out of each other's way only through locks that reach them all.
+        if (fault.empty())
+            fault = engine::FolderLocksRefusal(folder, Settings.PostavkePrograma.JednoRacunalo);
         if (fault.empty()) continue;
         startFailed_ = true;
         ShowInfo(fault);
@@ -401,10 +432,12 @@ void TWinGlavna::FindOwnCompany() {
 }
 
 void TWinGlavna::FormShow(fw::Component&) {
-    if (badParameters_ || !SetDataFolders()) return;
-    Settings.CommonSettings.Resources.LoadMode = LoadModeModalKept;
+    if (badParameters_) return;
+    // First: whether the data folders may be shared with other stations is a setting of the program's.
     std::string description;
     ReadProgramSettings(description, MainWindow.ProgramFolderPath);
+    if (!SetDataFolders()) return;
+    Settings.CommonSettings.Resources.LoadMode = LoadModeModalKept;
     try {
         FindOwnCompany();
     } catch (const std::exception& e) {

@@ -146,8 +146,9 @@ void TSifarnikArtikli::BuildTables() {
     };
     tSifRobe->OnNewRecord = [this](fw::TDataSet& ds) {
         ds.FieldByName("Proizvodi").SetAsInteger(Last.Proizvodi);
-        ds.FieldByName("Grupa").SetAsInteger(Last.Grupa);
-        ds.FieldByName("PodGrupa").SetAsInteger(Last.PodGrupa);
+        const bool sameSupplier = IntOf(tSifPart, "Partner") == Last.GrupaPartner;
+        ds.FieldByName("Grupa").SetAsInteger(sameSupplier ? Last.Grupa : 0);
+        ds.FieldByName("PodGrupa").SetAsInteger(sameSupplier ? Last.PodGrupa : 0);
         ds.FieldByName("Amortizacija").SetAsInteger(Last.Amortizacija);
         ds.FieldByName("Revalorizacija").SetAsInteger(Last.Revalorizacija);
     };
@@ -178,7 +179,8 @@ void TSifarnikArtikli::BuildTables() {
         ds.FieldByName("TarifaPoreza").SetAsInteger(Last.TarifaPoreza);
         ds.FieldByName("TarifaCarine").SetAsInteger(Last.TarifaCarine);
         ds.FieldByName("JedMj").SetAsInteger(Last.JedMj);
-        ds.FieldByName("Pakiranje").SetAsInteger(Last.Pakiranje);
+        // A packing belongs to its unit: repeated only with the unit it was chosen for.
+        ds.FieldByName("Pakiranje").SetAsInteger(Last.PakiranjeJedMj == Last.JedMj ? Last.Pakiranje : 0);
     };
     sRoba_->SetDataSet(tRoba);
 
@@ -402,6 +404,9 @@ void TSifarnikArtikli::BuildFullPage(fw::NotebookPage& page) {
         const std::string field = l.Field;
         c->OnExit = [this, data = l.Data, field, last = l.Last](fw::Component&) {
             Last.*last = IntOf(data->DataSet(), field.c_str());
+            if (last == &Remembered::Grupa || last == &Remembered::PodGrupa)
+                Last.GrupaPartner = IntOf(tSifPart, "Partner");
+            if (last == &Remembered::Pakiranje) Last.PakiranjeJedMj = IntOf(data->DataSet(), "JedMj");
         };
         c->OnF2Press = [open = l.Open](fw::Component&) { open(); };
         *l.Control = c;

@@ -100,10 +100,14 @@ public:
     kit::TMyBitBtn* ZapisiButton3 = nullptr;
     kit::TMyBitBtn* ZapisiButton4 = nullptr;
 
-    // The values last chosen in the lookups; new rows repeat them.
+    // The values last chosen in the lookups; new rows repeat them. A group and subgroup are the supplier's
+    // own: only new rows of the same supplier repeat them.
     struct Remembered {
         std::int32_t Vrsta = 0, Grupa = 0, PodGrupa = 0, Amortizacija = 0, Revalorizacija = 0,
                      TarifaPoreza = 0, TarifaCarine = 0, JedMj = 0, Pakiranje = 0, Proizvodi = 0;
+        std::int32_t GrupaPartner = 0;
+        // The unit the remembered packing belongs to: a new article repeats it only with that unit.
+        std::int32_t PakiranjeJedMj = 0;
     } Last;
 
     // --- handlers

@@ -148,34 +148,42 @@ std::vector<fw::TTable*> TSifarnikAtoma::PostedTables() const {
 void TSifarnikAtoma::PositionOnCaller() {
     TDSifarnikAtoma& m = Module();
     if (!m.tJedinice->Active() || !m.tPakung->Active() || !m.tAtomi->Active()) return;
+    // The packing mode asked for, among the packing modes of its unit; without one, the unit asked for.
+    std::int32_t unit = Jedinica;
+    std::string code;
     if (Pakung != 0) {
-        // The packing mode's unit first, then the packing mode among the unit's.
         fw::TTable lookup;
         lookup.SetDatabaseName("Global");
         lookup.SetTableName("PAKUNG.DB");
         lookup.SetIndexFieldNames("Code");
         lookup.Open();
         if (lookup.FindKey({Value::Int(Pakung)})) {
-            const long long unit = lookup.FieldByName("Jedinica").AsInteger();
-            const std::string code = lookup.FieldByName("Sifra").AsString();
-            m.tJedinice->DisableControls();
-            base::TryFinally(
-                [&] {
-                    std::string remembered;
-                    m.tJedinice->SetIndexFieldNames("Code");
-                    m.tJedinice->Refresh();
-                    if (m.tJedinice->FindKey({Value::Int(unit)}))
-                        remembered = m.tJedinice->FieldByName("Sifra").AsString();
-                    m.tJedinice->SetIndexFieldNames("Sifra");
-                    m.tJedinice->Refresh();
-                    if (remembered.empty() || !m.tJedinice->FindKey({Value::Text(remembered)}))
-                        m.tJedinice->First();
-                },
-                [&] { m.tJedinice->EnableControls(); });
-            m.tPakung->FindKey({Value::Int(unit), Value::Text(code)});
+            unit = static_cast<std::int32_t>(lookup.FieldByName("Jedinica").AsInteger());
+            code = lookup.FieldByName("Sifra").AsString();
         }
     }
+    if (unit != 0) {
+        m.tJedinice->DisableControls();
+        base::TryFinally(
+            [&] {
+                std::string remembered;
+                m.tJedinice->SetIndexFieldNames("Code");
+                m.tJedinice->Refresh();
+                if (m.tJedinice->FindKey({Value::Int(unit)}))
+                    remembered = m.tJedinice->FieldByName("Sifra").AsString();
+                m.tJedinice->SetIndexFieldNames("Sifra");
+                m.tJedinice->Refresh();
+                if (remembered.empty() || !m.tJedinice->FindKey({Value::Text(remembered)}))
+                    m.tJedinice->First();
+            },
+            [&] { m.tJedinice->EnableControls(); });
+    }
+    if (code.empty() || !m.tPakung->FindKey({Value::Int(unit), Value::Text(code)})) m.tPakung->First();
     m.tAtomi->First();
+}
+
+fw::TDataSet* TSifarnikAtoma::PickedTable() const {
+    return Atomi.DSifarnikAtoma ? Module().tPakung : nullptr;
 }
 
 std::string TSifarnikAtoma::PickedText() const {
@@ -183,7 +191,7 @@ std::string TSifarnikAtoma::PickedText() const {
     return cPakung->Text();
 }
 
-void PrikaziAtome(fw::Form* caller, std::int32_t pakung) {
+void PrikaziAtome(fw::Form* caller, std::int32_t pakung, std::int32_t jedinica) {
     app::BeginBusy();
     base::TryFinally(
         [&] {
@@ -192,6 +200,7 @@ void PrikaziAtome(fw::Form* caller, std::int32_t pakung) {
             app::OpenForm<TSifarnikAtoma>(Atomi.SifarnikAtoma, caller, [&](TSifarnikAtoma& f) {
                 f.Caller = caller;
                 f.Pakung = pakung;
+                f.Jedinica = jedinica;
             });
         },
         [] { app::EndBusy(); });

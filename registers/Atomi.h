@@ -35,8 +35,9 @@ class TSifarnikAtoma : public TCodeListForm {
 public:
     explicit TSifarnikAtoma(fw::Component* owner);
 
-    // The packing mode the opener asked for (0: none).
+    // The packing mode the opener asked for (0: none), and the unit to show without one (0: none).
     std::int32_t Pakung = 0;
+    std::int32_t Jedinica = 0;
     TDSifarnikAtoma& Module() const;
     kit::TMyDBGrid* gMain = nullptr;   // units
     kit::TMyDBGrid* gTable2 = nullptr; // quantities
@@ -50,6 +51,7 @@ protected:
     void PositionOnCaller() override;
     // A packing field asked for a packing mode: the one chosen, not one of its quantities.
     std::string PickedText() const override;
+    fw::TDataSet* PickedTable() const override;
 };
 
 struct AtomiForms {
@@ -61,6 +63,6 @@ extern AtomiForms Atomi;
 
 // Makes the data module once and opens its tables.
 void KreirajModulAtoma();
-void PrikaziAtome(fw::Form* caller, std::int32_t pakung);
+void PrikaziAtome(fw::Form* caller, std::int32_t pakung, std::int32_t jedinica = 0);
 
 } // namespace registers

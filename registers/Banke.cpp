@@ -106,6 +106,7 @@ TSifarnikBanaka::TSifarnikBanaka(fw::Component* owner) : TCodeListForm(owner) {
         HideHousekeepingFields(ds);
         WatchCompanyModel(ds);
     };
+    tPartner->BeforePost = [](fw::TDataSet& ds) { KeepRebatesInStep(ds); };
     company.SetDataSet(tPartner);
     for (std::size_t i = 0; i < 4; ++i) {
         kit::TMyTable* t =

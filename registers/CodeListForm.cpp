@@ -1,6 +1,8 @@
 #include "registers/CodeListForm.h"
 
 #include "app/data/DataSetServices.h"
+#include "app/data/Dialogs.h"
+#include "app/shell/FocusNavigation.h"
 #include "base/Finally.h"
 #include "base/Text.h"
 #include "kit/Mycombo.h"
@@ -10,6 +12,7 @@
 #include "registers/Placing.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace registers {
 
@@ -188,11 +191,14 @@ void TCodeListForm::OrderTabsAsRecord() {
         if (dynamic_cast<fw::Button*>(c)) return 2;
         return 1;
     };
+    // A form laid out in two columns reads the first column down, then the second.
+    auto column = [this](fw::Control* c) { return secondColumn_ > 0 && c->Left() >= secondColumn_ ? 1 : 0; };
     std::vector<fw::Control*> order = TabList();
     std::stable_sort(order.begin(), order.end(), [&](fw::Control* a, fw::Control* b) {
         const int ra = rank(a), rb = rank(b);
         if (ra != rb) return ra < rb;
         if (ra != 1) return false;
+        if (column(a) != column(b)) return column(a) < column(b);
         return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
     });
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -203,21 +209,107 @@ void TCodeListForm::FormShow(fw::Component&) {
     OrderTabsAsRecord();
     BrowseTable = MainTable();
     if (fw::Control* grid = MainGrid(); grid && grid->CanFocus()) grid->SetFocus();
+    writeBack_.reset();
     PositionOnCaller();
+    const bool onValue = PositionOnCallersValue();
+    // From the row the picker opened on, only the user's own moves choose.
+    picked_.Watch(Caller ? PickedTable() : nullptr, onValue);
+    TakeRowsOnEnter();
+}
+
+bool TCodeListForm::PositionOnCallersValue() {
+    const std::string text = CallerText();
+    fw::TDataSet* picked = PickedTable();
+    if (!Caller || text.empty() || !picked || picked->State() != fw::dsBrowse) return false;
+    auto onText = [&] { return base::UpperCase(PickedText()) == base::UpperCase(text); };
+    const PickTarget target = PickTargetOf(Caller->ActiveControl());
+    if (!target || !target.Lists(*picked) || !onText()) return onText();
+    // Two rows of one code (post offices of two countries): the one the field names.
+    const fw::TBookmark first = picked->GetBookmark();
+    while (onText() && !target.Names(*picked) && picked->MoveBy(1) == 1) {
+    }
+    if (onText() && target.Names(*picked)) return true;
+    picked->GotoBookmark(first);
+    return false;
+}
+
+void TCodeListForm::TakeRowsOnEnter() {
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* grid = dynamic_cast<kit::TMyDBGrid*>(Components(i));
+        if (!grid || grid->OnReturn || !grid->DataSource() || grid->DataSource()->DataSet() != PickedTable())
+            continue;
+        // Enter on a row of a picker's list takes that row; in the register opened to edit it goes on.
+        grid->OnReturn = [this, grid](fw::Component&) {
+            if (!Caller) return app::MoveFocus(grid, true);
+            picked_.Choose();
+            Close();
+        };
+    }
 }
 
 void TCodeListForm::TitleOwnFields(fw::TDataSet& shown) {
     TitleFields(shown);
 }
 
+namespace {
+// Whose the picked row is, by the record's field its list follows.
+std::string OtherOwner(const fw::TField& field) {
+    static const std::pair<const char*, const char*> owners[] = {
+        {"ZEMLJA", "drugoj zemlji"},
+        {"PARTNER", "drugom dobavljaču"},
+        {"SIFRAP", "drugom dobavljaču"},
+        {"PROIZVODI", "drugom proizvođaču"},
+        {"GRUPA", "drugoj grupi"},
+        {"GRUPASTAKLO", "drugoj grupi"},
+        {"JEDMJ", "drugoj jedinici mjere"},
+        {"JEDINICA", "drugoj jedinici mjere"},
+        {"SISTEM", "drugom sistemu"},
+        {"PAKUNG", "drugom načinu pakiranja"},
+        // The article groups a system's profiles, steel and glass come from.
+        {"GSTOK", "drugoj grupi"},
+        {"GOKVIR", "drugoj grupi"},
+        {"GPRECKA", "drugoj grupi"},
+        {"GVRATA", "drugoj grupi"},
+        {"GZELJEZO", "drugoj grupi"},
+        {"GKLIZNOGOKVIRA", "drugoj grupi"}};
+    const std::string name = base::UpperCase(field.FieldName());
+    for (const auto& [fieldName, owner] : owners)
+        if (name == fieldName) return owner;
+    return "drugom popisu";
+}
+} // namespace
+
+std::optional<TCodeListForm::WriteBack> TCodeListForm::ChoiceAtClose() {
+    if (!Caller || !KeyEdit() || !picked_.Chosen()) return std::nullopt;
+    WriteBack choice{PickedText(), {}};
+    // An empty code names no row: the caller's value stays.
+    if (choice.Code.empty()) return std::nullopt;
+    const PickTarget target = PickTargetOf(Caller->ActiveControl());
+    if (target && PickedTable())
+        if (const fw::TField* owner = target.OutsideList(*PickedTable()))
+            choice.Refusal = "Odabrana šifra " + choice.Code + " pripada " + OtherOwner(*owner) +
+                             ":\r\nu polje \"" + target.Name() + "\" nije upisana.";
+    return choice;
+}
+
+void TCodeListForm::CloseHook(fw::CloseAction& action) {
+    writeBack_ = ChoiceAtClose();
+    picked_.Stop();
+    kit::TMyForm::CloseHook(action);
+}
+
 void TCodeListForm::FormClose(fw::Component&, fw::CloseAction&) {
-    if (!Caller || !KeyEdit()) return;
+    // A picker writes back only what the user chose in it; closed without a choice it leaves the caller as
+    // it was.
+    const std::optional<WriteBack> choice = std::exchange(writeBack_, std::nullopt);
+    if (!Caller || !KeyEdit() || !choice) return;
     PickTarget target = PickTargetOf(Caller->ActiveControl());
     if (!target) return;
+    if (!choice->Refusal.empty()) return app::ShowInfo(choice->Refusal);
     fw::TDataSet* dataSet = target.DataSet();
     // A caller with nothing to edit, or whose record another user holds, keeps its value.
     if (!app::HasRecords(dataSet) || !app::StartEdit(dataSet)) return;
-    target.SetText(PickedText());
+    target.SetText(choice->Code);
     if (SelectOnWriteBack) target.SelectAll();
 }
 

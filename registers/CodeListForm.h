@@ -12,9 +12,11 @@
 #include "kit/MyDBGrid.h"
 #include "kit/MyForm.h"
 #include "kit/MyTable.h"
+#include "registers/PickedRow.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,22 @@ public:
     // The text of the caller's active control (a kit edit or lookup), cut to 40 characters.
     std::string CallerText() const;
 
+    // --- what the variants change
+    // The main table of the form (the one that is searched, scrolled and appended to).
+    virtual fw::TTable* MainTable() const { return tTable; }
+    // The grid focused on show.
+    virtual fw::Control* MainGrid() const { return gTable; }
+    // The key edit that a new record is typed into, and whose text the picker writes back.
+    virtual kit::TDBKeyField* KeyEdit() const { return eSifra; }
+    // The code the picker writes back: the key edit's (the quantities write back their packing mode).
+    virtual std::string PickedText() const;
+    // The table whose row the picker writes back (the quantities pick their packing mode).
+    virtual fw::TDataSet* PickedTable() const { return MainTable(); }
+
 protected:
     void TitleOwnFields(fw::TDataSet& shown) override;
+    // The choice is taken while the tables are still open: the kit's close releases them.
+    void CloseHook(fw::CloseAction& action) override;
     // --- building (the tables are made last: the form's data components end its component list)
     fw::TDataSource& NewSource(fw::TDataSet* dataSet);
     fw::Label* AddLabel(const std::string& caption, int left, int top, int width = 120);
@@ -90,14 +106,6 @@ protected:
     static void HideHousekeepingFields(fw::TDataSet& dataSet, std::initializer_list<const char*> links = {});
 
     // --- what the variants change
-    // The main table of the form (the one that is searched, scrolled and appended to).
-    virtual fw::TTable* MainTable() const { return tTable; }
-    // The grid focused on show.
-    virtual fw::Control* MainGrid() const { return gTable; }
-    // The key edit that a new record is typed into, and whose text the picker writes back.
-    virtual kit::TDBKeyField* KeyEdit() const { return eSifra; }
-    // The code the picker writes back: the key edit's (the quantities write back their packing mode).
-    virtual std::string PickedText() const;
     // The search key for the caller's text (per-supplier lists put the supplier before it).
     virtual std::vector<engine::Value> SearchKey(const std::string& text) const;
     // The tables that the save posts, in order (main table first).
@@ -109,12 +117,30 @@ protected:
     // Puts the form's tab order in the reading order of the record (done on show, once every control is
     // made).
     void OrderTabsAsRecord();
+    // Enter in a grid of the picked table takes its row when the form is a picker.
+    void TakeRowsOnEnter();
+    // Among the rows of the caller's text, the one the caller's field names; true when the picker stands
+    // on the caller's value.
+    bool PositionOnCallersValue();
 
     std::vector<std::unique_ptr<fw::TDataSource>> sources_;
     int nextTop_ = 45;
+    // What the picker hands back as it closes: the code the user chose, or why it may not be taken.
+    struct WriteBack {
+        std::string Code;
+        std::string Refusal;
+    };
     fw::Label* keyLabel_ = nullptr;
     // Where the column of labelled edits begins (a second column starts further right).
     int fieldLeft_ = 0;
+    // Where a second column of the record begins, read after the first (0: the record reads by rows).
+    int secondColumn_ = 0;
+
+private:
+    // The code the user chose in this opening, when there is one to write back.
+    std::optional<WriteBack> ChoiceAtClose();
+    PickedRow picked_;
+    std::optional<WriteBack> writeBack_;
 };
 
 } // namespace registers

@@ -1,6 +1,7 @@
 #include "registers/CompanyModel.h"
 
 #include "base/Exceptions.h"
+#include "fw/db/Field.h"
 #include "registers/Model.h"
 
 namespace registers {
@@ -16,6 +17,18 @@ void WatchCompanyModel(fw::TDataSet& company) {
     for (const char* name : {"Poziv", "Model"})
         if (fw::TField* field = company.FindField(name))
             field->OnValidate = [&company](fw::TField&) { CheckCompanyModel(company); };
+}
+
+void KeepRebatesInStep(fw::TDataSet& company) {
+    fw::TField& more = company.FieldByName("Rabat2Kolicina");
+    if (!company.FieldByName("Rabat2").AsBoolean() && more.AsBoolean()) more.SetAsBoolean(false);
+}
+
+void KeepLargerQuantitiesInStep(fw::TDataSet& partner, const fw::TDataSet& company) {
+    const bool larger = company.Active() && !company.IsEmpty() && company.FieldByName("Rabat2").AsBoolean() &&
+                        company.FieldByName("Rabat2Kolicina").AsBoolean();
+    fw::TField& takes = partner.FieldByName("VeceKolicine");
+    if (!larger && takes.AsBoolean()) takes.SetAsBoolean(false);
 }
 
 } // namespace registers

@@ -16,4 +16,10 @@ void CheckCompanyModel(const fw::TDataSet& company);
 // Checks every change of the model number and the reference of an open company table.
 void WatchCompanyModel(fw::TDataSet& company);
 
+// The rebate switches depend on each other: "more for larger quantities" only where the company gives an
+// additional rebate at all, and the partner's "we take larger quantities" only where both hold. A record is
+// stored so, whatever the defaults of a new one say.
+void KeepRebatesInStep(fw::TDataSet& company);
+void KeepLargerQuantitiesInStep(fw::TDataSet& partner, const fw::TDataSet& company);
+
 } // namespace registers

@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "fw/ui/Application.h"
 #include "kit/Mycombo2.h"
+#include "kit/RequiredFields.h"
 #include "registers/OwnedKey.h"
 
 namespace registers {
@@ -72,7 +73,10 @@ TSifarnikPodGrupaArtikli::TSifarnikPodGrupaArtikli(fw::Component* owner) : TCode
                                        ? static_cast<std::int32_t>(tMain->FieldByName("Partner").AsInteger())
                                        : Partner);
     };
-    eSifra2 = AddEdit<kit::TDBKeyField>(subgroups, "Sifra", "eSifra2", "Šifra podgrupe", 45);
+    // A subgroup belongs to a group of its supplier.
+    auto* subgroupKey = AddEdit<TOwnedKey>(subgroups, "Sifra", "eSifra2", "Šifra podgrupe", 45);
+    subgroupKey->NoOwnerText = kit::RequiredText("Grupa");
+    eSifra2 = subgroupKey;
     eSifra2->DisplayName = "Šifra podgrupe";
     eNaziv2 = AddEdit<kit::TDBName>(subgroups, "Naziv", "eNaziv2", "Naziv podgrupe", 80);
     gMain = AddGrid("gMain", suppliers, 350, 10, 540, 150);
@@ -81,6 +85,7 @@ TSifarnikPodGrupaArtikli::TSifarnikPodGrupaArtikli(fw::Component* owner) : TCode
     gTable->SetBounds(350, 170, 540, 170);
     gPodGrupe = AddGrid("gPodGrupe", subgroups, 350, 350, 540, 200);
     tMain = AddSupplierGroups(suppliers, groups);
+    subgroupKey->Owner = tTable;
     tPodGrupe = AddTable("tPodGrupe", "Global", "PODGRUPE.DB", "Partner;Grupa;Sifra");
     tPodGrupe->SetMasterSource(&groups);
     tPodGrupe->SetMasterFields("Partner;Code");

@@ -12,8 +12,8 @@ std::string NotANumberText(const std::string& displayName) {
     return displayName + " mora biti broj.";
 }
 
-auto TOwnedKey::Settle(fw::TTable& table, bool wasEditing, const std::function<void()>& enableControls)
-    -> Outcome {
+auto TOwnedKey::SettleCode(fw::TTable& table, bool wasEditing, SearchRules rules,
+                           const std::function<void()>& enableControls) -> Outcome {
     if (TextEdited && !Text().empty()) {
         if (Owner && !app::HasRecords(Owner)) {
             app::ShowInfo(NoOwnerText);
@@ -27,7 +27,7 @@ auto TOwnedKey::Settle(fw::TTable& table, bool wasEditing, const std::function<v
             return SetOutcome(Outcome::Refused);
         }
     }
-    return kit::TDBKeyField::Settle(table, wasEditing, enableControls);
+    return kit::TDBKeyField::SettleCode(table, wasEditing, rules, enableControls);
 }
 
 } // namespace registers

@@ -18,7 +18,8 @@ public:
     std::string NoOwnerText;
 
 protected:
-    Outcome Settle(fw::TTable& table, bool wasEditing, const std::function<void()>& enableControls) override;
+    Outcome SettleCode(fw::TTable& table, bool wasEditing, SearchRules rules,
+                       const std::function<void()>& enableControls) override;
 };
 
 // The text of a number key that is no number.

@@ -195,10 +195,11 @@ TLabelList::TLabelList(fw::Component* owner, const LabelLayout& layout)
     if (ownerMaster) {
         tTable->SetMasterSource(ownerMaster);
         tTable->SetMasterFields("Code");
+        // The unit (or packing mode) is the row chosen in the grid above, not a number of its own.
+        tTable->AfterOpen = [](fw::TDataSet& ds) { HideHousekeepingFields(ds, {"Jedinica", "Pakung"}); };
     }
     if (packing) {
         // The packing mode knows whether it has quantities.
-        tTable->AfterOpen = [](fw::TDataSet& ds) { ds.FieldByName("Pakung").Visible = false; };
         tTable->BeforePost = [this](fw::TDataSet& ds) { RefuseQuantityWithoutPacking(*tPakung, ds); };
         tTable->AfterPost = [this](fw::TDataSet&) {
             if (app::HasRecords(tTable)) KeepQuantityMark(*tPakung, true);

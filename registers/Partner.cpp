@@ -108,6 +108,7 @@ TSifarnikPoduzeca::TSifarnikPoduzeca(fw::Component* owner) : TPlainCodeList(owne
         HideHousekeepingFields(ds);
         WatchCompanyModel(ds);
     };
+    tTable->BeforePost = [](fw::TDataSet& ds) { KeepRebatesInStep(ds); };
 }
 
 std::vector<fw::TTable*> TSifarnikPoduzeca::PostedTables() const {

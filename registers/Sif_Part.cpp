@@ -107,8 +107,10 @@ TSifarnikPartnera::TSifarnikPartnera(fw::Component* owner) : TCodeListForm(owner
     cSifra->SetName("cSifra");
     gTable->SetBounds(770, 10, 230, 670);
 
-    // The company, column one.
+    // The company, column one, read down before the partner's kind and registration in column two: Enter
+    // after a new company goes on to its name.
     const int c1 = 10, c2 = 380;
+    secondColumn_ = c2 - 10;
     cKraciNaziv =
         PlaceLookup<kit::TDBLookupField>(this, this, partner, "Partner", company, "Code", "Sifra",
                                          "PARTNER.DB", "cKraciNaziv", "Skraćeni naziv poduzeća", c1, 45);
@@ -272,6 +274,8 @@ TSifarnikPartnera::TSifarnikPartnera(fw::Component* owner) : TCodeListForm(owner
         HideHousekeepingFields(ds);
         WatchCompanyModel(ds);
     };
+    tPartner->BeforePost = [](fw::TDataSet& ds) { KeepRebatesInStep(ds); };
+    tSifPart->BeforePost = [this](fw::TDataSet& ds) { KeepLargerQuantitiesInStep(ds, *tPartner); };
     tZemlja = slave("tZemlja", "Global", "ZEMLJA.DB", "Code", company, "Zemlja", zemlja);
     tPosta = slave("tPosta", "Global", "POSTA.DB", "Zemlja;Code", company, "Zemlja;Posta", posta);
     tGovor = slave("tGovor", "Global", "GOVOR.DB", "Code", partner, "Govor", govor);

@@ -3,6 +3,7 @@
 #include "app/data/DataSetServices.h"
 #include "app/data/Dialogs.h"
 #include "app/data/WBegin.h"
+#include "base/CroatianFormat.h"
 #include "base/Exceptions.h"
 #include "base/Text.h"
 #include "fw/db/DataSet.h"
@@ -10,8 +11,10 @@
 #include "fw/db/Table.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace app {
@@ -47,24 +50,54 @@ const CountedNoun ParametriProfila{"zapis parametara profila", "zapisa parametar
                                    "zapisa parametara profila"};
 const CountedNoun VezaProfila{"veza s profilom", "veze s profilom", "veza s profilom"};
 
+const CountedNoun Instalacija{"instalacija programa", "instalacije programa", "instalacija programa"};
+
 const char* const SystemArticles =
     "Stok;ZStoka;Vrata;ZVrata;Okvir;ZOkvira;KlizniOkvir;ZKlizniOkvir;Precka;ZPrecka";
 
-const std::vector<CodeRegister> registers = {
-    {"GOVOR.DB", "Global", "Code", "", false},          {"ZEMLJA.DB", "Global", "Code", "", false},
-    {"POSTA.DB", "Global", "Code", "", false},          {"DJELATNO.DB", "Global", "Code", "", false},
-    {"BANKE.DB", "Global", "Partner", "", false},       {"VALUTA.DB", "Global", "Code", "", false},
-    {"ZIRO_RN.DB", "Global", "Code", "", false},        {"ZIREKI.DB", "Global", "Code", "", false},
-    {"VRSTE.DB", "Global", "Code", "", false},          {"GRUPE.DB", "Global", "Code", "", false},
-    {"PODGRUPE.DB", "Global", "Code", "", false},       {"GR_AMORT.DB", "Global", "Code", "", false},
-    {"GR_REVAL.DB", "Global", "Code", "", false},       {"KONTA.DB", "Global", "Code", "", false},
-    {"T_POREZA.DB", "Global", "Code", "", false},       {"T_CARINE.DB", "Global", "Code", "", false},
-    {"JEDINICE.DB", "Global", "Code", "", false},       {"PAKUNG.DB", "Global", "Code", "", false},
-    {"PARTNER.DB", "Global", "Code", "", false},        {"FIRME.DB", "Global", "Partner", "", false},
-    {"BOJE.DB", "Global", "Code", "", false},           {"SIF_BOJA.DB", "Global", "Code", "Partner", true},
-    {"SIF_ROBE.DB", "Global", "Code", "Partner", true}, {"ROBA.DB", "Global", "Code", "", false},
-    {"SIF_PART.DB", "Lokal", "Partner", "", false},     {"WSYSTEM.DB", "Lokal", "Code", "", false},
-    {"WINGL.DB", "Lokal", "Code", "", false},
+// What a change of a link value is called in the refusal.
+const char* const OwnCode = "šifre";
+const char* const Company = "poduzeća za šifru";
+const char* const Maker = "proizvođača za šifru";
+
+const char* const KontoRefusal = "Nije dozvoljena promjena konta,\r\njer postoje podaci vezani uz konto.";
+
+// The link values: a register's auto-increment Code never changes; the others are values a user edits.
+const std::vector<LinkValue> links = {
+    {"GOVOR.DB", "GOVOR.DB", "Global", "Code"},
+    {"ZEMLJA.DB", "ZEMLJA.DB", "Global", "Code"},
+    // A company finds its post office among its country's.
+    {"POSTA.DB", "POSTA.DB", "Global", "Zemlja;Code", "", LinkRows::All, "zemlje za šifru"},
+    {"DJELATNO.DB", "DJELATNO.DB", "Global", "Code"},
+    {"BANKE.DB", "BANKE.DB", "Global", "Partner", "", LinkRows::All, Company},
+    {"VALUTA.DB", "VALUTA.DB", "Global", "Code"},
+    {"ZIRO_RN.DB", "ZIRO_RN.DB", "Global", "Code"},
+    {"ZIREKI.DB", "ZIREKI.DB", "Global", "Code"},
+    {"VRSTE.DB", "VRSTE.DB", "Global", "Code"},
+    {"GRUPE.DB", "GRUPE.DB", "Global", "Code"},
+    {"PODGRUPE.DB", "PODGRUPE.DB", "Global", "Code"},
+    {"GR_AMORT.DB", "GR_AMORT.DB", "Global", "Code"},
+    {"GR_REVAL.DB", "GR_REVAL.DB", "Global", "Code"},
+    // "1" followed by the account number: a renamed account takes another Code.
+    {"KONTA.DB", "KONTA.DB", "Global", "Code", "", LinkRows::All, "konta", KontoRefusal},
+    {"T_POREZA.DB", "T_POREZA.DB", "Global", "Code"},
+    {"T_CARINE.DB", "T_CARINE.DB", "Global", "Code"},
+    {"JEDINICE.DB", "JEDINICE.DB", "Global", "Code"},
+    {"PAKUNG.DB", "PAKUNG.DB", "Global", "Code"},
+    {"ATOMI.DB", "ATOMI.DB", "Global", "Pakung;Kolicina", "", LinkRows::All, "količine"},
+    {"PARTNER.DB", "PARTNER.DB", "Global", "Code"},
+    {"FIRME.DB", "FIRME.DB", "Global", "Partner", "", LinkRows::All, Company},
+    {"BOJE.DB", "BOJE.DB", "Global", "Code"},
+    {"SIF_BOJA.DB", "SIF_BOJA.DB", "Global", "Code", "Partner", LinkRows::Own, "boje za šifru"},
+    {"SIF_BOJA.DB/Proizvodi", "SIF_BOJA.DB", "Global", "Partner;Code", "Partner", LinkRows::Maker, Maker},
+    {"SIF_ROBE.DB", "SIF_ROBE.DB", "Global", "Code", "Partner", LinkRows::Own, "artikla za šifru"},
+    {"SIF_ROBE.DB/Proizvodi", "SIF_ROBE.DB", "Global", "Partner;Code", "Partner", LinkRows::Maker, Maker},
+    {"ROBA.DB", "ROBA.DB", "Global", "Code"},
+    {"SIF_PART.DB", "SIF_PART.DB", "Lokal", "Partner", "", LinkRows::All, Company},
+    {"SIF_PART.DB/Sifra", "SIF_PART.DB", "Lokal", "Sifra", "", LinkRows::All, OwnCode},
+    // A system's colours, types and orders find their colours among its manufacturer's.
+    {"WSYSTEM.DB", "WSYSTEM.DB", "Lokal", "Code", "", LinkRows::All, Maker, "", "Proizvodi"},
+    {"WINGL.DB", "WINGL.DB", "Lokal", "Code", "", LinkRows::All, "artikla za šifru"},
 };
 
 const std::vector<CodeUse> uses = {
@@ -79,7 +112,7 @@ const std::vector<CodeUse> uses = {
     {"GOVOR.DB", "Global", "IME_BOJA.DB", "Govor", Naziv, ""},
     {"ZEMLJA.DB", "Global", "POSTA.DB", "Zemlja", Posta, "Sifra"},
     {"ZEMLJA.DB", "Global", "PARTNER.DB", "Zemlja", Poduzece, "Sifra"},
-    {"POSTA.DB", "Global", "PARTNER.DB", "Posta", Poduzece, "Sifra"},
+    {"POSTA.DB", "Global", "PARTNER.DB", "Zemlja;Posta", Poduzece, "Sifra"},
     {"DJELATNO.DB", "Global", "PARTNER.DB", "Djelatnost", Poduzece, "Sifra"},
     {"BANKE.DB", "Global", "PARTNER.DB", "Banka;InoBanka", Poduzece, "Sifra"},
     {"VALUTA.DB", "Global", "PARTNER.DB", "Valuta", Poduzece, "Sifra"},
@@ -112,6 +145,7 @@ const std::vector<CodeUse> uses = {
     {"PAKUNG.DB", "Global", "ATOMI.DB", "Pakung", Kolicina, ""},
     {"PAKUNG.DB", "Global", "IME_PAK.DB", "Pakung", Naziv, ""},
     {"PAKUNG.DB", "Global", "IME_ATOM.DB", "Pakung", Naziv, ""},
+    {"ATOMI.DB", "Global", "IME_ATOM.DB", "Pakung;Kolicina", Naziv, ""},
     {"PARTNER.DB", "Lokal", "SIF_PART.DB", "Partner", Partner, "Sifra"},
     {"PARTNER.DB", "Global", "FIRME.DB", "Partner", Proizvodjac, "Sifra"},
     {"PARTNER.DB", "Global", "BANKE.DB", "Partner", Banka, "Sifra"},
@@ -125,6 +159,7 @@ const std::vector<CodeUse> uses = {
     {"FIRME.DB", "Lokal", "WSYSTEM.DB", "Proizvodi", Sistem, "Sifra"},
     {"BOJE.DB", "Global", "SIF_BOJA.DB", "Code", Boja, "Sifra"},
     {"BOJE.DB", "Global", "IME_BOJA.DB", "Boja", Naziv, ""},
+    {"SIF_BOJA.DB/Proizvodi", "Global", "SIF_BOJA.DB", "Proizvodi;Code", Boja, "Sifra"},
     {"SIF_BOJA.DB", "Lokal", "WSYSBOJE.DB", "Boja", Sistem, "Sistem", "WSYSTEM.DB", "Code", "Sifra"},
     {"SIF_BOJA.DB", "Lokal", "WINGL.DB", "Boja", TipProzora, "Sifra"},
     {"SIF_BOJA.DB", "Lokal", "RADNINAL.DB", "Boja", RadniNalog, "Sifra"},
@@ -137,12 +172,16 @@ const std::vector<CodeUse> uses = {
     {"SIF_ROBE.DB", "Lokal", "WINPO.DB", "ArtiklPreckeOkvira", TipProzora, "WTip", "WINGL.DB", "Code",
      "Sifra"},
     {"SIF_ROBE.DB", "Lokal", "STAVKERN.DB", "Staklo", StavkaNaloga, ""},
+    // The other partners' codes of an article reach it through its manufacturer's code.
+    {"SIF_ROBE.DB/Proizvodi", "Global", "SIF_ROBE.DB", "Proizvodi;Code", SifraArtikla, "Sifra"},
     {"ROBA.DB", "Global", "SIF_ROBE.DB", "Code", SifraArtikla, "Sifra"},
     {"ROBA.DB", "Global", "IME_ROBE.DB", "Roba", Naziv, ""},
     {"SIF_PART.DB", "Global", "SIF_ROBE.DB", "Partner", Artikl, "Sifra"},
     {"SIF_PART.DB", "Global", "SIF_BOJA.DB", "Partner", Boja, "Sifra"},
     {"SIF_PART.DB", "Global", "GRUPE.DB", "Partner", Grupa, "Sifra"},
     {"SIF_PART.DB", "Lokal", "RADNINAL.DB", "Kupac", RadniNalog, "Sifra"},
+    // The installation's own company is found by its partner code at every start.
+    {"SIF_PART.DB/Sifra", "Program", "Link.DB", "Sifra", Instalacija, "Opis"},
     {"WSYSTEM.DB", "Lokal", "WINGL.DB", "Sistem", TipProzora, "Sifra"},
     {"WSYSTEM.DB", "Lokal", "RADNINAL.DB", "Sistem", RadniNalog, "Sifra"},
     {"WSYSTEM.DB", "Lokal", "WSYSBOJE.DB", "Sistem", BojaSistema, ""},
@@ -152,6 +191,21 @@ const std::vector<CodeUse> uses = {
 
 // How many names of the users the message lists.
 constexpr std::size_t NamesShown = 3;
+
+// The program's own folder, where "Link.DB" lives: the one above the global data folder.
+std::optional<std::string> ProgramFolder() {
+    if (WBegin.GlobalFolder.empty()) return std::nullopt;
+    std::filesystem::path global = std::filesystem::path(WBegin.GlobalFolder).lexically_normal();
+    if (global.filename().empty()) global = global.parent_path();
+    return global.parent_path().string();
+}
+
+std::optional<std::string> FolderOf(const std::string& database) {
+    if (base::UpperCase(database) == "PROGRAM") return ProgramFolder();
+    const std::optional<Folder> folder = FolderOfDatabase(database);
+    if (!folder) return std::nullopt;
+    return FolderPath(*folder);
+}
 
 // An open of a table in its folder, or none when the table does not exist yet (nothing uses anything then).
 struct OpenedTable {
@@ -163,28 +217,21 @@ struct OpenedTable {
             if (base::UpperCase(fields[i].Name) == base::UpperCase(name)) return static_cast<int>(i);
         throw base::Exception("Tablica " + Table->FilePath().filename().string() + " nema polje " + name);
     }
+    // The current row's values by field name.
+    RowValues Values() const {
+        const engine::Row& row = Cursor->Read();
+        return
+            [this, &row](const std::string& name) { return row[static_cast<std::size_t>(FieldIndex(name))]; };
+    }
 };
 
 OpenedTable OpenIn(const std::string& database, const std::string& table) {
     OpenedTable t;
-    const std::optional<Folder> folder = FolderOfDatabase(database);
-    if (!folder) return t;
-    const std::string path = FolderPath(*folder);
-    if (!engine::TableExists(path, table)) return t;
-    t.Table = engine::Table::Open(path, table, engine::OpenMode::Shared);
+    const std::optional<std::string> path = FolderOf(database);
+    if (!path || !engine::TableExists(*path, table)) return t;
+    t.Table = engine::Table::Open(*path, table, engine::OpenMode::Shared);
     t.Cursor = t.Table->OpenCursor();
     return t;
-}
-
-std::vector<std::string> Names(const std::string& list) {
-    std::vector<std::string> names;
-    std::string::size_type start = 0;
-    while (start < list.size()) {
-        const std::string::size_type end = std::min(list.find(';', start), list.size());
-        if (end > start) names.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
 }
 
 std::int64_t IntOf(const engine::Value& v) {
@@ -193,9 +240,16 @@ std::int64_t IntOf(const engine::Value& v) {
 
 std::vector<int> FieldIndexes(const OpenedTable& t, const std::string& names) {
     std::vector<int> indexes;
-    for (const std::string& name : Names(names))
+    for (const std::string& name : LinkFields(names))
         indexes.push_back(t.FieldIndex(name));
     return indexes;
+}
+
+bool Empty(const engine::Value& v) {
+    if (v.IsInt()) return v.AsInt() == 0;
+    if (v.IsFloat()) return v.AsFloat() == 0;
+    if (v.IsText()) return base::Trim(v.AsText()).empty();
+    return v.IsNull();
 }
 
 // The names of another table's rows by their key, for the users that name themselves through it.
@@ -235,22 +289,66 @@ std::string WithItem(const std::string& name, const std::string& item) {
     return name.empty() || item.empty() ? name + item : name + " " + item;
 }
 
+bool SameFolder(const std::string& a, const std::string& b) {
+    return FolderOf(a) == FolderOf(b);
+}
+
+// The values of the link's fields in the row.
+std::vector<engine::Value> KeyOf(const LinkValue& link, const RowValues& row) {
+    std::vector<engine::Value> key;
+    for (const std::string& f : LinkFields(link.Key))
+        key.push_back(row(f));
+    return key;
+}
+
+bool SameKey(const std::vector<engine::Value>& a, const std::vector<engine::Value>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!SameLinkValue(a[i], b[i])) return false;
+    return true;
+}
+
+// Whether two rows have the same values in the fields of the list.
+bool SameFields(const std::string& list, const RowValues& a, const RowValues& b) {
+    for (const std::string& f : LinkFields(list))
+        if (!SameLinkValue(a(f), b(f))) return false;
+    return true;
+}
+
+// Whether two rows of the register have the same values in the fields of the scope.
+bool InScope(const LinkValue& link, const RowValues& a, const RowValues& b) {
+    return SameFields(link.Scope, a, b);
+}
+
+// Whether the using row holds the key in one of its groups of fields.
+bool Holds(const OpenedTable& t, const std::vector<int>& fields, const std::vector<engine::Value>& key) {
+    const engine::Row& row = t.Cursor->Read();
+    for (std::size_t group = 0; group + key.size() <= fields.size(); group += key.size()) {
+        bool all = true;
+        for (std::size_t i = 0; all && i < key.size(); ++i)
+            all = SameLinkValue(row[static_cast<std::size_t>(fields[group + i])], key[i]);
+        if (all) return true;
+    }
+    return false;
+}
+
 // "3 artikla", or with the users' names "2 sistema (ALU70, PVC60)"; "" when nothing uses the key.
-std::string UsesIn(const CodeUse& use, std::int64_t key) {
+std::string UsesIn(const CodeUse& use, const LinkValue& link, const RowValues& owner) {
     OpenedTable t = OpenIn(use.Database, use.Table);
     if (!t.Table) return "";
+    const std::vector<engine::Value> key = KeyOf(link, owner);
     const std::vector<int> fields = FieldIndexes(t, use.Fields);
+    // The register's own rows in the same table are not its users.
+    const bool sameTable = *link.Scope && TableFileKey(use.Table) == TableFileKey(link.Table) &&
+                           SameFolder(use.Database, link.Database);
     const int nameField = *use.NameField ? t.FieldIndex(use.NameField) : -1;
     const int itemField = *use.ItemField ? t.FieldIndex(use.ItemField) : -1;
     long long count = 0;
     UserNames names;
     std::vector<std::pair<std::int64_t, std::string>> nameKeys; // with the item told after the name
     for (t.Cursor->First(); t.Cursor->OnRow(); t.Cursor->Next()) {
+        if (!Holds(t, fields, key) || (sameTable && InScope(link, t.Values(), owner))) continue;
         const engine::Row& row = t.Cursor->Read();
-        bool used = false;
-        for (int f : fields)
-            used = used || IntOf(row[static_cast<std::size_t>(f)]) == key;
-        if (!used) continue;
         ++count;
         if (nameField < 0) continue;
         const std::string item = itemField < 0
@@ -287,50 +385,120 @@ std::string UsesIn(const CodeUse& use, std::int64_t key) {
     return text + " (" + list + ")";
 }
 
-const CodeRegister* RegisterOf(const std::string& tableName, const std::string& databaseName) {
+// The link values of a register's table.
+std::vector<const LinkValue*> LinksOf(const std::string& tableName, const std::string& databaseName) {
+    std::vector<const LinkValue*> found;
     const std::string file = TableFileKey(tableName);
     const std::optional<Folder> folder = FolderOfDatabase(databaseName);
-    for (const CodeRegister& r : registers)
-        if (file == r.Table && folder && folder == FolderOfDatabase(r.Database)) return &r;
-    return nullptr;
+    for (const LinkValue& l : links)
+        if (file == l.Table && folder && folder == FolderOfDatabase(l.Database)) found.push_back(&l);
+    return found;
 }
 
-// Another row of the register carries the same key (within the scope): the key stays defined.
-bool KeyKeptByAnotherRow(const CodeRegister& r, const std::function<engine::Value(const std::string&)>& field,
-                         std::int64_t key) {
-    OpenedTable t = OpenIn(r.Database, r.Table);
+// Another row of the register holds the same value (within the scope): the value stays defined.
+bool KeyKeptByAnotherRow(const LinkValue& link, const RowValues& owner) {
+    OpenedTable t = OpenIn(link.Database, link.Table);
     if (!t.Table) return false;
-    const int keyField = t.FieldIndex(r.Key);
-    const std::vector<int> scope = FieldIndexes(t, r.Scope);
-    const std::vector<std::string> scopeNames = Names(r.Scope);
+    const std::vector<engine::Value> key = KeyOf(link, owner);
     int same = 0;
     for (t.Cursor->First(); t.Cursor->OnRow(); t.Cursor->Next()) {
-        const engine::Row& row = t.Cursor->Read();
-        if (IntOf(row[static_cast<std::size_t>(keyField)]) != key) continue;
-        bool inScope = true;
-        for (std::size_t i = 0; i < scope.size(); ++i)
-            inScope =
-                inScope && IntOf(row[static_cast<std::size_t>(scope[i])]) == IntOf(field(scopeNames[i]));
-        // The row being deleted is one of them.
-        if (inScope && ++same > 1) return true;
+        const RowValues row = t.Values();
+        // The row being deleted or changed, as stored, is one of them.
+        if (HoldsLink(link, row) && SameKey(KeyOf(link, row), key) && InScope(link, row, owner) && ++same > 1)
+            return true;
     }
     return false;
 }
 
-std::string ShownCode(fw::TDataSet& dataSet) {
-    for (const char* name : {"Sifra", "Tarifa", "Konto"})
-        if (fw::TField* f = dataSet.FindField(name)) return f->AsString();
+// What uses the row's value of one link: one text per using table.
+std::vector<std::string> UsesOfLink(const LinkValue& link, const RowValues& row) {
+    std::vector<std::string> found;
+    if (!HoldsLink(link, row) || KeyKeptByAnotherRow(link, row)) return found;
+    for (const CodeUse& use : uses)
+        if (std::string(use.Register) == link.Link)
+            if (std::string text = UsesIn(use, link, row); !text.empty()) found.push_back(std::move(text));
+    return found;
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string list;
+    for (const std::string& text : texts)
+        list += (list.empty() ? "" : ", ") + text;
+    return list;
+}
+
+std::string ValueText(const engine::Value& v) {
+    if (v.IsText()) return v.AsText();
+    if (v.IsInt()) return std::to_string(v.AsInt());
+    if (v.IsFloat()) return base::FloatToText(v.AsFloat());
     return "";
+}
+
+// The code the user knows the row by, as it was stored.
+std::string ShownCode(fw::TDataSet& dataSet, bool stored) {
+    for (const char* name : {"Sifra", "Tarifa", "Konto", "Kolicina"})
+        if (fw::TField* f = dataSet.FindField(name)) return stored ? ValueText(f->OldValue()) : f->AsString();
+    return "";
+}
+
+RowValues CurrentValues(fw::TDataSet& dataSet) {
+    return [&dataSet](const std::string& name) {
+        fw::TField* f = dataSet.FindField(name);
+        return f ? f->Value() : engine::Value();
+    };
+}
+
+RowValues StoredValues(fw::TDataSet& dataSet) {
+    return [&dataSet](const std::string& name) {
+        fw::TField* f = dataSet.FindField(name);
+        return f ? f->OldValue() : engine::Value();
+    };
 }
 
 } // namespace
 
-const std::vector<CodeRegister>& CodeRegisters() {
-    return registers;
+const std::vector<LinkValue>& LinkValues() {
+    return links;
 }
 
 const std::vector<CodeUse>& CodeUses() {
     return uses;
+}
+
+std::vector<std::string> LinkFields(const std::string& list) {
+    std::vector<std::string> names;
+    std::string::size_type start = 0;
+    while (start < list.size()) {
+        const std::string::size_type end = std::min(list.find(';', start), list.size());
+        if (end > start) names.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+bool SameLinkValue(const engine::Value& a, const engine::Value& b) {
+    if (a.IsText() && b.IsText())
+        return base::UpperCase(base::Trim(a.AsText())) == base::UpperCase(base::Trim(b.AsText()));
+    if ((a.IsInt() || a.IsFloat()) && (b.IsInt() || b.IsFloat())) {
+        const double x = a.IsInt() ? static_cast<double>(a.AsInt()) : a.AsFloat();
+        const double y = b.IsInt() ? static_cast<double>(b.AsInt()) : b.AsFloat();
+        return x == y;
+    }
+    return Empty(a) && Empty(b);
+}
+
+bool HoldsLink(const LinkValue& link, const RowValues& row) {
+    for (const std::string& f : LinkFields(link.Key))
+        if (Empty(row(f))) return false;
+    switch (link.Rows) {
+    case LinkRows::All:
+        return true;
+    case LinkRows::Own:
+        return IntOf(row("Partner")) == WBegin.PodaciPoduzeca.OwnPartner;
+    case LinkRows::Maker:
+        return IntOf(row("Partner")) == IntOf(row("Proizvodi"));
+    }
+    return false;
 }
 
 std::string CountedText(long long count, const CountedNoun& noun) {
@@ -344,17 +512,11 @@ std::string CountedText(long long count, const CountedNoun& noun) {
 }
 
 std::vector<std::string> UsesOfRow(const std::string& tableName, const std::string& databaseName,
-                                   const std::function<engine::Value(const std::string& field)>& field) {
+                                   const RowValues& field) {
     std::vector<std::string> found;
-    const CodeRegister* r = RegisterOf(tableName, databaseName);
-    if (!r) return found;
-    const std::int64_t key = IntOf(field(r->Key));
-    if (key == 0) return found;
-    if (r->OwnRowsOnly && IntOf(field("Partner")) != WBegin.PodaciPoduzeca.OwnPartner) return found;
-    if (KeyKeptByAnotherRow(*r, field, key)) return found;
-    for (const CodeUse& use : uses)
-        if (TableFileKey(use.Register) == r->Table)
-            if (std::string text = UsesIn(use, key); !text.empty()) found.push_back(std::move(text));
+    for (const LinkValue* link : LinksOf(tableName, databaseName))
+        for (std::string& text : UsesOfLink(*link, field))
+            found.push_back(std::move(text));
     return found;
 }
 
@@ -362,22 +524,39 @@ bool TellUsesOfRow(fw::TDataSet& dataSet) {
     auto* table = dynamic_cast<fw::TTable*>(&dataSet);
     if (!table || dataSet.IsEmpty() || dataSet.State() == fw::dsInsert) return false;
     const std::vector<std::string> found =
-        UsesOfRow(table->TableName(), table->DatabaseName(), [&](const std::string& name) {
-            fw::TField* f = dataSet.FindField(name);
-            return f ? f->Value() : engine::Value();
-        });
+        UsesOfRow(table->TableName(), table->DatabaseName(), CurrentValues(dataSet));
     if (found.empty()) return false;
-    std::string list;
-    for (const std::string& text : found)
-        list += (list.empty() ? "" : ", ") + text;
-    const std::string code = ShownCode(dataSet);
+    const std::string code = ShownCode(dataSet, false);
     ShowInfo("Nije dozvoljeno brisanje šifre" + (code.empty() ? std::string() : " " + code) +
-             ",\r\njer je koriste: " + list + ".");
+             ",\r\njer je koriste: " + Joined(found) + ".");
     return true;
 }
 
 void RefuseDeletingUsedRow(fw::TDataSet& dataSet) {
     if (TellUsesOfRow(dataSet)) throw base::Abort();
+}
+
+void RefuseChangingUsedLink(fw::TDataSet& dataSet) {
+    auto* table = dynamic_cast<fw::TTable*>(&dataSet);
+    if (!table || dataSet.State() != fw::dsEdit) return;
+    const RowValues stored = StoredValues(dataSet), now = CurrentValues(dataSet);
+    for (const LinkValue* link : LinksOf(table->TableName(), table->DatabaseName())) {
+        if (!HoldsLink(*link, stored)) continue;
+        if (HoldsLink(*link, now) && SameKey(KeyOf(*link, stored), KeyOf(*link, now)) &&
+            SameFields(link->Also, stored, now))
+            continue;
+        const std::vector<std::string> found = UsesOfLink(*link, stored);
+        if (found.empty()) continue;
+        if (*link->Refusal) {
+            ShowInfo(link->Refusal);
+        } else {
+            const std::string code = ShownCode(dataSet, true);
+            ShowInfo(std::string("Nije dozvoljena promjena ") + link->Change +
+                     (code.empty() ? std::string() : " " + code) + ",\r\njer je koriste: " + Joined(found) +
+                     ".");
+        }
+        throw base::Abort();
+    }
 }
 
 } // namespace app

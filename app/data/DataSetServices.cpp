@@ -598,6 +598,13 @@ std::int16_t CheckLockNumber(Folder folder, int routine) {
     return numbers[static_cast<int>(folder)][routine];
 }
 
+// A check that rebuilt a table without some of its rows says so before anything uses the table (and after
+// the check's lock is let go: the message waits for the user).
+void TellRepairs() {
+    for (const std::string& report : TakeRepairReports())
+        ShowInfo(report);
+}
+
 void CheckOnOpening(TMyTableX* table, bool thorough) {
     if (!table) return;
     const auto folder = FolderOfDatabase(table->DatabaseName());
@@ -611,13 +618,17 @@ void CheckOnOpening(TMyTableX* table, bool thorough) {
     // routine that answers wrongly.
     for (int tries = 0;; ++tries) {
         try {
-            LockScope lock(CheckLockOf(*folder), CheckLockNumber(*folder, thorough ? 0 : 1),
-                           !table->RegistryHeld);
-            OptionsOf(*folder).NoRestructure = table->CheckOption;
-            OptionsOf(*folder).ShowProgress = table->NoLimit;
-            HooksOf(*folder).CheckTables(path, name, thorough);
+            {
+                LockScope lock(CheckLockOf(*folder), CheckLockNumber(*folder, thorough ? 0 : 1),
+                               !table->RegistryHeld);
+                OptionsOf(*folder).NoRestructure = table->CheckOption;
+                OptionsOf(*folder).ShowProgress = table->NoLimit;
+                HooksOf(*folder).CheckTables(path, name, thorough);
+            }
+            TellRepairs();
             return;
         } catch (const std::exception& e) {
+            TellRepairs();
             if (base::IsSilent(e)) throw;
             DBMine.LastErrorMessage = e.what();
         }
@@ -639,10 +650,17 @@ void CheckTablesOf(const std::string& tableName, const std::string& databaseName
     const auto folder = FolderOfDatabase(databaseName);
     if (!folder) return;
     const std::string path = FolderPath(*folder);
-    LockScope lock(CheckLockOf(*folder), CheckLockNumber(*folder, 2));
-    OptionsOf(*folder).ShowProgress = false;
-    OptionsOf(*folder).NoRestructure = false;
-    HooksOf(*folder).CheckTables(path, tableName.empty() ? std::string() : TableFileKey(tableName), thorough);
+    try {
+        LockScope lock(CheckLockOf(*folder), CheckLockNumber(*folder, 2));
+        OptionsOf(*folder).ShowProgress = false;
+        OptionsOf(*folder).NoRestructure = false;
+        HooksOf(*folder).CheckTables(path, tableName.empty() ? std::string() : TableFileKey(tableName),
+                                     thorough);
+    } catch (...) {
+        TellRepairs();
+        throw;
+    }
+    TellRepairs();
 }
 
 } // namespace app

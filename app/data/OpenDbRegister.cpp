@@ -127,6 +127,7 @@ bool FindRow(TMyTableX& reg, const std::string& key) {
 }
 
 void Pause(int tries) {
+    if (tries > 0 && OpenDbRegister.WhileRowHeld) OpenDbRegister.WhileRowHeld();
     if (tries > 0 && OpenDbRegister.OpenDbEditPauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(OpenDbRegister.OpenDbEditPauseMs));
 }

@@ -7,6 +7,7 @@
 
 #include "app/data/DBMine.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,8 @@ struct OpenDbRegisterState {
     // times, with this pause between, before the register is reported as held (codes 9 and 10).
     int OpenDbEditTries = 300;
     int OpenDbEditPauseMs = 10;
+    // Runs at each pause while another station holds the row (a test lets that station go here).
+    std::function<void()> WhileRowHeld;
 };
 // Reset with the program's state, together with the tables CreateOpenDbTables made and the count of
 // registrations.

@@ -161,6 +161,7 @@ void ReadProgramSettings(std::string& Description, const std::filesystem::path& 
     r.Section("tablice");
     r.Read("Predmemorija", p.Predmemorija);
     p.Predmemorija = std::clamp(p.Predmemorija, 1, 4096);
+    r.Read("JednoRacunalo", p.JednoRacunalo);
     engine::SetBlockCacheBytes(static_cast<std::uint64_t>(p.Predmemorija) << 20);
     Description = base::CutChars(WBegin.PodaciInstalacije.Opis, 40);
 }

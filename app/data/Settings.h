@@ -85,6 +85,9 @@ struct TPostavkePrograma {
     std::string Valuta = "DEM"; // at most 3 characters
     // Section "tablice": MiB of large tables' rows the program keeps in memory (1..4096).
     std::int32_t Predmemorija = 8;
+    // Section "tablice": the data folders are used from this one computer only, so a folder whose file
+    // system keeps its locks on one machine (sshfs, NFS "nolock", SMB "nobrl") is taken all the same.
+    bool JednoRacunalo = false;
 };
 
 struct SettingsState {

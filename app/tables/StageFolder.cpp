@@ -11,6 +11,8 @@
 #include "fw/db/Session.h"
 #include "fw/db/Table.h"
 
+#include <cstdio>
+
 namespace app {
 
 namespace {
@@ -129,6 +131,8 @@ void StageProgramFolder(const std::filesystem::path& folder, const StageOptions&
         OptionsOf(kind) = FolderOptions();
         CheckTables(kind, path, "", true);
     }
+    for (const std::string& report : TakeRepairReports())
+        std::fprintf(stderr, "%s\n", report.c_str());
     if (o.OwnCompany) {
         staged.OwnPartner = static_cast<std::int32_t>(AddOwnCompany(o));
         if (o.Sample) o.Sample(staged);

@@ -11,9 +11,11 @@
 #include "base/ReplaceFile.h"
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace app {
 
@@ -35,6 +37,13 @@ void RemoveJournal(const fs::path& folder) {
 }
 
 void RecoverSwap(Folder folder, const fs::path& path);
+
+std::vector<std::string>& RepairReports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+[[maybe_unused]] const bool reportsRegistered =
+    base::RegisterStateReset(base::StateLayer::App, [] { RepairReports().clear(); });
 
 // ---------------------------------------------------------------------------------------------- the check
 
@@ -79,8 +88,9 @@ private:
     bool thorough_;
     TableEngine& engine_;
     bool memoDamage_ = false;
-    bool keepDamaged_ = false; // the salvage lost rows: the swap keeps the damaged table
-    bool aside_ = false;       // the table's index files are set aside
+    bool keepDamaged_ = false;                    // the salvage lost rows: the swap keeps the damaged table
+    std::int64_t rowsKept_ = 0, rowsCounted_ = 0; // what the salvage kept of the rows the table counted
+    bool aside_ = false;                          // the table's index files are set aside
 };
 
 void TableCheck::Show(const std::string& text) {
@@ -89,15 +99,27 @@ void TableCheck::Show(const std::string& text) {
 }
 
 // True when the step ran through and answered true. A failure is an answer (false), except that a table
-// someone else holds is left alone: its busy error goes on to the caller.
+// someone else holds, or one the program does not read (an older format, a password, a code page it cannot
+// convert: not damaged, nothing to rebuild), is left alone: its error goes on to the caller.
 template <class Step> bool Succeeds(Step step) {
     try {
         return step();
     } catch (const engine::TableBusy&) {
         throw;
+    } catch (const engine::UnreadableTable&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// What a row takes in memory, roughly: the copy writes a few megabytes of rows at a time.
+constexpr std::size_t CopyBatchBytes = 8u << 20;
+std::size_t RowBytes(const engine::Row& row) {
+    std::size_t bytes = 0;
+    for (const auto& v : row)
+        bytes += sizeof v + (v.IsText() ? v.AsText().size() : v.IsBytes() ? v.AsBytes().size() : 0);
+    return bytes;
 }
 
 // Walks the rows in the cursor's order and proves that exactly `count` of them are reachable.
@@ -358,13 +380,24 @@ bool TableCheck::CopyRows() {
         from->SetIndex(-1);
         from->First();
         const std::int64_t count = oldTable->RecordCount();
+        // The rows go over a few megabytes at a time, each batch one write: nothing of the new table needs
+        // to reach the disk before the swap, which syncs it whole.
+        std::vector<engine::Row> batch;
+        std::size_t batchBytes = 0;
+        auto flush = [&] {
+            write([&] { newTable->InsertRows(batch); });
+            batch.clear();
+            batchBytes = 0;
+        };
         for (std::int64_t copied = 0; from->OnRow(); ++copied) {
             if (copied >= count) return false; // more rows than the table counts: not walkable
-            const engine::Row row = CopiedRow(from->Read(), oldFields, source);
-            write([&] { to->Insert(row); });
+            batch.push_back(CopiedRow(from->Read(), oldFields, source));
+            batchBytes += RowBytes(batch.back());
+            if (batchBytes >= CopyBatchBytes) flush();
             from->Next();
         }
-        if (to->RecordCount() != count) return false; // rows the walk did not reach would be lost
+        flush();
+        if (newTable->RecordCount() != count) return false; // rows the walk did not reach would be lost
         if (KeepsAutoInc(oldFields, source))
             write([&] { KeepCounter(*newTable, *to, oldTable->LastAutoIncValue()); });
         return true;
@@ -387,11 +420,16 @@ bool TableCheck::CopySalvagedRows() {
         return false;
     }
     keepDamaged_ = r.RowsKept < r.RowsCounted || r.RowsDropped + r.DuplicateKeys + r.BlocksDropped > 0;
+    rowsKept_ = r.RowsKept;
+    rowsCounted_ = std::max(r.RowsCounted, r.RowsKept + r.RowsDropped + r.DuplicateKeys);
     auto newTable = engine_.OpenTable(path_, NewTableName, engine::OpenMode::Exclusive);
     auto to = newTable->OpenCursor();
     const std::vector<int> source = SourceFields(old.Fields);
+    std::vector<engine::Row> rows;
+    rows.reserve(old.Rows.size());
     for (const auto& row : old.Rows)
-        to->Insert(CopiedRow(row, old.Fields, source));
+        rows.push_back(CopiedRow(row, old.Fields, source));
+    newTable->InsertRows(rows);
     if (KeepsAutoInc(old.Fields, source)) KeepCounter(*newTable, *to, old.LastAutoIncValue);
     return true;
 }
@@ -416,6 +454,9 @@ void TableCheck::Swap() {
             if (Exists(damaged)) engine_.DeleteTable(path_, damaged);
             engine_.RenameTable(path_, OldTableName, damaged);
             Show("- oštećena tablica sačuvana je kao " + damaged + " -");
+            RepairReports().push_back("Tablica " + table_.FileName + " je bila oštećena: spašeno " +
+                                      std::to_string(rowsKept_) + " od " + std::to_string(rowsCounted_) +
+                                      " zapisa; oštećena datoteka je spremljena kao " + damaged);
         } else {
             engine_.DeleteTable(path_, OldTableName);
         }
@@ -502,6 +543,10 @@ void CheckTables(Folder folder, const std::string& folderPath, const std::string
     } else if (const TableDefinition* table = FindTableDefinition(TablesOf(folder), fileName)) {
         TableCheck(folder, path, *table, thorough).Run();
     }
+}
+
+std::vector<std::string> TakeRepairReports() {
+    return std::exchange(RepairReports(), {});
 }
 
 } // namespace app

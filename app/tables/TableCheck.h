@@ -8,6 +8,7 @@
 #include "app/tables/TableDefinitions.h"
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -26,5 +27,9 @@ inline constexpr const char* SwapJournalName = "_SWAP_.TXT";
 // same folder is already running. The folder's option flags (ShowProgress, NoRestructure) apply. A table
 // that another open holds is not changed: its busy error reaches the caller. An empty folder path is refused.
 void CheckTables(Folder folder, const std::string& folderPath, const std::string& fileName, bool thorough);
+
+// What the checks since the last call repaired at a loss of rows, one sentence a table ("Tablica X.DB je
+// bila oštećena: spašeno 17 od 42 zapisa; ..."), for the caller to tell before the table is used.
+std::vector<std::string> TakeRepairReports();
 
 } // namespace app

@@ -21,6 +21,21 @@ bool ReadCString(const std::string& b, std::size_t& pos, std::size_t end, std::s
     return true;
 }
 
+// A Paradox 3.0 or 3.5 header: its field list follows the fixed part at once (no data-file part), and the
+// fields' sizes add up to the record's. Anything else with those version bytes is a damaged header.
+bool OlderFormatHolds(const std::string& b) {
+    const auto* p = Bytes(b);
+    const int numFields = GetU16(p + 0x21);
+    if (numFields < 1 || numFields > 255 || 0x58 + 2u * numFields > b.size()) return false;
+    int sum = 0;
+    for (int i = 0; i < numFields; ++i) {
+        FieldLayout f;
+        if (!LayoutFromFile(p[0x58 + 2 * i], p[0x58 + 2 * i + 1], f)) return false;
+        sum += f.Bytes;
+    }
+    return sum == GetU16(p);
+}
+
 } // namespace
 
 std::uint8_t BlockKbForRecord(int recordSize) {
@@ -48,8 +63,14 @@ DbHeader ParseDbHeader(const std::string& b, std::uint64_t fileSize, const std::
     h.SortOrderByte = p[0x29];
     h.Version = p[0x39];
     h.AutoInc = GetU32(p + 0x49);
+    h.ChangeCount = p[0x2D];
+    h.FirstFreeBlock = GetU16(p + 0x4D);
     h.CodePage = GetU16(p + 0x6A);
 
+    if (h.Version == 3 || h.Version == 4) {
+        if (OlderFormatHolds(b)) ThrowOlderFormat(fileName, h.Version);
+        ThrowDamaged(fileName);
+    }
     const bool known = h.FileType == 0 || h.FileType == 2 || h.FileType == 3 || h.FileType == 5 ||
                        h.FileType == 6 || h.FileType == 8;
     if (!known || h.Version < 5 || h.Version > 0x0C) ThrowDamaged(fileName);
@@ -59,13 +80,17 @@ DbHeader ParseDbHeader(const std::string& b, std::uint64_t fileSize, const std::
     if (h.BlockKb < 1 || h.BlockKb > 32) ThrowDamaged(fileName);
     if (numFields < 1 || numFields > 255 || h.KeyFields > numFields) ThrowDamaged(fileName);
     if (h.RecordSize < 1 || h.RecordSize > h.BlockSize() - 6) ThrowDamaged(fileName);
+    // Another program may leave the file ending inside its last block: the block's header at least is in it
+    // (the rows it counts are checked against the file's end as the rows are read).
     if (h.FileBlocks > 0 &&
-        fileSize < h.HeaderSize + static_cast<std::uint64_t>(h.FileBlocks) * h.BlockSize())
+        fileSize < h.HeaderSize + static_cast<std::uint64_t>(h.FileBlocks - 1) * h.BlockSize() + 6)
         ThrowDamaged(fileName);
     if (h.FirstBlock > h.FileBlocks || h.LastBlock > h.FileBlocks || h.UsedBlocks > h.FileBlocks ||
         (h.FileBlocks > 0 && h.FirstBlock == 0))
         ThrowDamaged(fileName);
     if (h.NumRecords > static_cast<std::uint64_t>(h.FileBlocks) * h.RecordsPerBlock()) ThrowDamaged(fileName);
+    // The rows of a table protected by a password are scrambled; its header is not.
+    if (GetU32(p + 0x5C) != 0) ThrowPassword(fileName);
 
     // Variable part: field info, table-name ptr, field-name ptrs, table name, names, numbers, sort-order ID.
     const std::size_t end = h.HeaderSize;
@@ -87,6 +112,8 @@ DbHeader ParseDbHeader(const std::string& b, std::uint64_t fileSize, const std::
         if (ReadCString(b, namePos, pos + TableNameArea(h.Version), tableName)) h.TableName = tableName;
     }
     pos += TableNameArea(h.Version);
+    // Before any text is read in a code page the program would read wrongly.
+    if (!CodePage::Converts(h.CodePage)) ThrowCodePage(fileName, h.CodePage);
     const CodePage cp(h.CodePage);
     for (auto& f : h.Fields) {
         std::string name;
@@ -113,7 +140,6 @@ std::string BuildDbHeader(const DbHeader& h) {
     PutU16(p + 0x21, static_cast<std::uint16_t>(n));
     PutU32(p + 0x25, 0xFF00FF00u);
     p[0x29] = h.SortOrderByte;
-    p[0x2D] = 2;
     p[0x2E] = 1;
     p[0x39] = h.Version;
     p[0x3E] = 0x1F;
@@ -183,6 +209,8 @@ void PatchDbHeader(std::string& b, const DbHeader& h) {
     PutU16(p + 0x23, h.KeyFields);
     PutU16(p + 0x3A, h.FileBlocks);
     PutU32(p + 0x49, h.AutoInc);
+    p[0x2D] = h.ChangeCount;
+    PutU16(p + 0x4D, h.FirstFreeBlock);
 }
 
 } // namespace engine::codec

@@ -27,7 +27,9 @@ struct DbHeader {
     std::uint8_t IndexFieldNumber = 0; // .X files: the (first) indexed field
     std::uint8_t SortOrderByte = 0x6F;
     std::uint8_t Version = 0x0C;
-    std::uint32_t AutoInc = 0; // the last value handed out
+    std::uint32_t AutoInc = 0;        // the last value handed out
+    std::uint8_t ChangeCount = 2;     // raised by writes that make other readers' index files stale
+    std::uint16_t FirstFreeBlock = 0; // the head of the free blocks' list (linked by their next field)
     std::uint16_t CodePage = 1250;
     std::string SortOrderId = "ansislov";
     std::string TableName; // as stored (informational)

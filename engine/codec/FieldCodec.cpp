@@ -228,7 +228,8 @@ void EncodeField(const FieldLayout& f, const Value& v, unsigned char* p, const C
         } catch (const base::Exception& e) {
             throw Error(e.Message() + " (" + fileName + ")");
         }
-        std::memcpy(p, bytes.data(), std::min<std::size_t>(bytes.size(), f.Bytes));
+        // A text longer than the field keeps the whole characters that fit.
+        std::memcpy(p, bytes.data(), cp.Fit(bytes, static_cast<std::size_t>(f.Bytes)));
         return;
     }
     case FieldType::Short:

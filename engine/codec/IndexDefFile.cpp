@@ -139,7 +139,13 @@ SecondaryDef ReadIndexDef(const std::filesystem::path& xFile, const std::vector<
     } else {
         // A Paradox secondary index: a keyed table whose leading fields are the indexed ones.
         if (b.size() == DefinitionRead) b = ReadWhole(xFile);
-        const DbHeader h = ParseDbHeader(b, b.size(), fileName);
+        // An index file the program does not read is, for the table, an index file to make anew.
+        DbHeader h;
+        try {
+            h = ParseDbHeader(b, b.size(), fileName);
+        } catch (const UnreadableTable&) {
+            ThrowDamaged(fileName);
+        }
         if (h.FileType != 3 && h.FileType != 5 && h.FileType != 6 && h.FileType != 8) ThrowDamaged(fileName);
         const int extra = tableKeyFields > 0 ? tableKeyFields + 1 : 3;
         const int m = static_cast<int>(h.Fields.size()) - extra;

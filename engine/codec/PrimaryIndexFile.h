@@ -46,6 +46,8 @@ public:
                                   const std::function<const unsigned char*(RowId)>& record,
                                   const std::function<const unsigned char*(RowId)>& known = {});
     const std::string& Image() const { return image_; }
+    // The .DB's change count, repeated in the next header written.
+    void SetChangeCount(std::uint8_t count) { changeCount_ = count; }
     // Takes the level-1 entries of `entries` .DB blocks from the disk image as they stand (blocks 1.. of the
     // file, as Update lays them out); false when the image is not laid out so.
     bool AdoptLevel1(std::size_t entries);

@@ -37,10 +37,15 @@ QtPrinterDevice::QtPrinterDevice()
     : owned_(std::make_unique<QPrinter>(QPrinter::HighResolution)), printer_(owned_.get()) {
     printer_->setPageSize(QPageSize(QPageSize::A4));
     // Without an installed printer every job becomes a PDF file of its own in the home folder.
-    pdfInHome_ = printer_->outputFormat() == QPrinter::PdfFormat;
+    if (printer_->outputFormat() == QPrinter::PdfFormat) output_ = Output::PdfPerJob;
 }
 
-QtPrinterDevice::QtPrinterDevice(QPrinter& printer) : printer_(&printer) {}
+QtPrinterDevice::QtPrinterDevice(QPrinter& printer) : printer_(&printer) {
+    if (printer_->outputFormat() == QPrinter::PdfFormat) {
+        output_ = Output::PdfFile;
+        pdfFile_ = printer_->outputFileName().toStdString();
+    }
+}
 
 QtPrinterDevice::~QtPrinterDevice() {
     if (painter_) painter_->end();
@@ -48,36 +53,44 @@ QtPrinterDevice::~QtPrinterDevice() {
 
 void QtPrinterDevice::SetPdfFile(const std::string& path) {
     if (painter_) throw EPrinter("Pisač već ispisuje");
-    pdfFolder_.clear();
-    pdfInHome_ = false;
+    output_ = Output::PdfFile;
+    pdfFile_ = path;
+    lastPdf_.clear();
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(QString::fromStdString(path));
 }
 
 void QtPrinterDevice::SetPdfFolder(const std::string& folder) {
     if (painter_) throw EPrinter("Pisač već ispisuje");
+    output_ = Output::PdfPerJob;
     pdfFolder_ = folder;
-    pdfInHome_ = folder.empty();
+    lastPdf_.clear();
+    // The pages are laid out as for a PDF. The QPrinter keeps whatever file name it has: an empty one
+    // would send it back to the default printer.
     printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(QString());
 }
 
 void QtPrinterDevice::SetPrinterName(const std::string& name) {
     if (painter_) throw EPrinter("Pisač već ispisuje");
-    pdfFolder_.clear();
-    pdfInHome_ = false;
+    output_ = Output::Printer;
+    printerName_ = name;
+    lastPdf_.clear();
     printer_->setOutputFileName(QString());
     printer_->setOutputFormat(QPrinter::NativeFormat);
     printer_->setPrinterName(QString::fromStdString(name));
 }
 
+std::string QtPrinterDevice::PrinterName() const {
+    return printerName_.empty() ? printer_->printerName().toStdString() : printerName_;
+}
+
 std::string QtPrinterDevice::PdfFolder() const {
-    return pdfInHome_ ? QDir::homePath().toStdString() : pdfFolder_;
+    return pdfFolder_.empty() ? QDir::homePath().toStdString() : pdfFolder_;
 }
 
 std::string QtPrinterDevice::OutputFile() const {
-    if (printer_->outputFormat() != QPrinter::PdfFormat) return {};
-    return printer_->outputFileName().toStdString();
+    if (output_ == Output::Printer) return {};
+    return output_ == Output::PdfFile ? pdfFile_ : lastPdf_;
 }
 
 int QtPrinterDevice::DpiX() const {
@@ -127,7 +140,7 @@ void QtPrinterDevice::SetCopies(int copies) {
 void QtPrinterDevice::BeginDoc() {
     if (painter_) throw EPrinter("Pisač već ispisuje");
     auto painter = std::make_unique<QPainter>();
-    if (printer_->outputFormat() == QPrinter::PdfFormat)
+    if (ToPdf())
         BeginPdf(*painter);
     else if (!painter->begin(printer_))
         throw EPrinter("Ispis se ne može započeti: pisač nije dostupan");
@@ -136,8 +149,8 @@ void QtPrinterDevice::BeginDoc() {
 
 void QtPrinterDevice::BeginPdf(QPainter& painter) {
     // Each job its own file, named after the job: an earlier printout is never written over.
-    const std::string target = PdfPerJob() ? FreePdfPath(PdfFolder(), printer_->docName().toStdString())
-                                           : printer_->outputFileName().toStdString();
+    const std::string target =
+        PdfPerJob() ? FreePdfPath(PdfFolder(), printer_->docName().toStdString()) : pdfFile_;
     if (target.empty()) throw EPrinter("Ispis se ne može započeti: nije zadana datoteka za PDF");
     RemoveStalePdfTemporaries(QFileInfo(QString::fromStdString(target)).absolutePath().toStdString());
     auto pdf = std::make_unique<PdfFile>(target);
@@ -147,7 +160,7 @@ void QtPrinterDevice::BeginPdf(QPainter& painter) {
     writer->setTitle(printer_->docName());
     writer->setCreator(printer_->creator());
     if (!painter.begin(writer.get())) throw EPrinter(PdfWriteError(target, EIO));
-    if (PdfPerJob()) printer_->setOutputFileName(QString::fromStdString(target));
+    lastPdf_ = target;
     pdf_ = std::move(pdf);
     writer_ = std::move(writer);
 }
@@ -178,7 +191,7 @@ void QtPrinterDevice::EndPdf() {
     const std::string target =
         PdfPerJob() ? FreePdfPath(folder.toStdString(), printer_->docName().toStdString()) : pdf->Target();
     pdf->Commit(target);
-    if (PdfPerJob()) printer_->setOutputFileName(QString::fromStdString(target));
+    lastPdf_ = target;
 }
 
 void QtPrinterDevice::Abort() {

@@ -74,13 +74,23 @@ public:
     QPrinter& Printer() const { return *printer_; }
     // Every job to this one PDF file instead of the printer.
     void SetPdfFile(const std::string& path);
-    // Every job to a PDF file of its own in the folder, named after the job (FreePdfPath).
+    // Every job to a PDF file of its own in the folder (empty: the home folder), named after the job
+    // (FreePdfPath).
     void SetPdfFolder(const std::string& folder);
+    // Every job to a PDF file of its own again, in the folder set last (the home folder when none was).
+    void UsePdfFolder() { SetPdfFolder(pdfFolder_); }
     // The printer of the system with that name; the jobs go to it again.
     void SetPrinterName(const std::string& name);
+    // The printer the jobs go to while they go to a printer: the one set last, else the system's default.
+    std::string PrinterName() const;
+    // Where the jobs go is the device's own choice: a printer may fall back to PDF where the system has
+    // none, and a QPrinter without a file name switches back to the default printer where it has one.
+    bool ToPdf() const { return output_ != Output::Printer; }
     // Whether each job goes to a PDF file of its own named after it (and not to a printer).
-    bool PdfPerJob() const { return pdfInHome_ || !pdfFolder_.empty(); }
-    // The folder of those files; the home folder is taken as it is when a job starts.
+    bool PdfPerJob() const { return output_ == Output::PdfPerJob; }
+    // The one file of SetPdfFile.
+    const std::string& PdfFileName() const { return pdfFile_; }
+    // The folder of the files of each job; the home folder is taken as it is when a job starts.
     std::string PdfFolder() const;
 
     int DpiX() const override;
@@ -105,9 +115,14 @@ private:
     void BeginPdf(QPainter& painter);
     void EndPdf();
 
+    enum class Output { Printer, PdfFile, PdfPerJob };
     std::unique_ptr<QPrinter> owned_;
-    std::string pdfFolder_;
-    bool pdfInHome_ = false;
+    Output output_ = Output::Printer;
+    std::string pdfFile_;
+    std::string pdfFolder_; // empty: the home folder
+    std::string printerName_;
+    // The file the last PDF job wrote (or writes).
+    std::string lastPdf_;
     QPrinter* printer_;
     // The PDF job's file and its writer, laid out as the printer is.
     std::unique_ptr<PdfFile> pdf_;

@@ -3,6 +3,7 @@
 #include "fw/ui/Component.h"
 #include "fw/ui/Guard.h"
 #include "fw/ui/Keys.h"
+#include "fw/ui/Leave.h"
 
 #include <functional>
 #include <QAbstractScrollArea>
@@ -123,15 +124,17 @@ public:
     // The focus arrives / leaves through the form's driver; the defaults fire OnEnter / OnExit.
     virtual void DoEnter();
     virtual void DoExit();
-    // Runs before the focus leaves, while the control is still the active one (its own focus calls move
-    // nothing): it takes what is typed as Enter would. False refuses the leave; the control told why.
-    virtual bool SettleBeforeLeave() { return true; }
     // Runs when the focus is about to leave, before DoExit; throwing refuses the exit and the focus stays.
     virtual void ExitCheck() {}
     // A click (mouse, key or program); the default fires OnClick.
     virtual void Click();
 
 protected:
+    friend class Form;
+    // Settles what is typed in the control as the road leaving it does (the control's own policy), while
+    // it is still the active one. Only the form's Leave calls it. Refused keeps the focus: the control has
+    // told why and is still entered.
+    virtual Settled Settle(Road) { return Settled::Nothing; }
     bool FreedByParentWidget() const override { return widget_.parentWidget() != nullptr; }
     // The widget's focus-in event: a user focus change inside the window runs enter/exit.
     void FocusArrived(Qt::FocusReason reason);

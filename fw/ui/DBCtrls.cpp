@@ -1,9 +1,29 @@
 #include "fw/ui/DBCtrls.h"
 
+#include "base/ProgramState.h"
 #include "fw/db/Field.h"
 #include "fw/ui/Guard.h"
 
 namespace fw {
+
+RecordReadyRule& RecordReadyHook() {
+    static RecordReadyRule rule;
+    return rule;
+}
+
+namespace {
+[[maybe_unused]] const bool stateResetRegistered =
+    base::RegisterStateReset(base::StateLayer::WidgetFramework, [] { RecordReadyHook() = nullptr; });
+} // namespace
+
+bool DataControl::RecordReady(const Control& self, bool tell) {
+    return RecordReady(self, DataSet(), tell);
+}
+
+bool DataControl::RecordReady(const Control& self, const TDataSet* dataSet, bool tell) {
+    const RecordReadyRule& rule = RecordReadyHook();
+    return !rule || rule(self, dataSet, tell ? &notReadyTold_ : nullptr);
+}
 
 // ------------------------------------------------------------------------------------------- DBEdit
 
@@ -45,6 +65,7 @@ void DBEdit::UpdateData() {
 }
 
 bool DBEdit::TakesTyping() {
+    if (!RecordReady(*this)) return false;
     return link_.EditForTyping([](const std::exception& e) { TellException(e); });
 }
 
@@ -130,7 +151,7 @@ void DBCheckBox::ShowState(CheckBoxState state) {
 void DBCheckBox::Toggle() {
     // The value opposite to the one shown, whatever the edit's re-read brought.
     const CheckBoxState wanted = NextState();
-    if (!link_.Edit()) return;
+    if (!RecordReady(*this) || !link_.Edit()) return;
     ShowState(wanted);
     link_.SetModified();
 }
@@ -142,7 +163,8 @@ void DBCheckBox::nextCheckState() {
 void DBCheckBox::KeyPress(std::uint8_t& key) {
     CheckBox::KeyPress(key);
     if (key == 8 || key == 32) {
-        link_.Edit();
+        // The toggle that follows tells why a record not there yet takes no click.
+        if (RecordReady(*this, false)) link_.Edit();
     } else if (key == 27) {
         link_.Reset();
     }

@@ -9,6 +9,13 @@
 
 namespace fw {
 
+class DataControl;
+// The program's rule for the record a data control would change: whether the record is there to take what
+// the user types or clicks (a record whose code is not made yet takes nothing). It tells why not when told
+// is given, once a visit (told is the visit's flag), and answers quietly without it.
+using RecordReadyRule = std::function<bool(const Control& control, const TDataSet* dataSet, bool* told)>;
+RecordReadyRule& RecordReadyHook();
+
 // The part every data control shares: its link with DataSource, DataField and ReadOnly.
 class DataControl {
 public:
@@ -23,6 +30,16 @@ public:
     // For Enter after keys the files refused in this visit: while they still refuse the record, raises the
     // refusal again (the caller tells it); what was typed stays on screen.
     virtual void RaiseTypingRefusal() { link_.RaiseTypingRefusal(); }
+    // The control is entered: what refuses its keys is told again.
+    void EnteredAgain() {
+        link_.ForgetRefusal();
+        notReadyTold_ = false;
+    }
+    // Whether the user may change the control's record now (the program's rule): told once a visit when
+    // not, quietly answered with tell false.
+    bool RecordReady(const Control& self, bool tell = true);
+    // The same for another record the control's row belongs to.
+    bool RecordReady(const Control& self, const TDataSet* dataSet, bool tell = true);
 
 protected:
     DataControl() = default;
@@ -50,6 +67,9 @@ protected:
         link_.SetDataSource(nullptr);
     }
     TFieldDataLink link_;
+
+private:
+    bool notReadyTold_ = false;
 };
 
 class DBEdit : public Edit, public DataControl {

@@ -61,6 +61,7 @@ void DBMemo::UpdateData() {
 }
 
 bool DBMemo::TakesTyping() {
+    if (!RecordReady(*this)) return false;
     return link_.EditForTyping([](const std::exception& e) { TellException(e); });
 }
 

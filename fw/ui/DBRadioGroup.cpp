@@ -56,7 +56,7 @@ void DBRadioGroup::ShowIndex(int index) {
 bool DBRadioGroup::Choose(int index) {
     if (index < -1 || index >= static_cast<int>(items_.size())) return false;
     if (index == itemIndex_) return true;
-    if (!link_.Edit()) return false;
+    if (!RecordReady(*this) || !link_.Edit()) return false;
     ShowIndex(index);
     link_.SetModified();
     return true;

@@ -144,58 +144,87 @@ void Form::BringToFront() {
 }
 
 void Form::SetActiveControl(Control* control) {
-    if (control == this) control = nullptr;
-    if (control && control->ParentForm() != this) return;
+    const Road road = QGuiApplication::mouseButtons() != Qt::NoButton ? Road::Click : Road::Tab;
+    if (Leave(road, control) == Settled::Refused) throw base::Abort();
+}
+
+Settled Form::Leave(Road road, Control* to, const std::function<void()>& between) {
+    if (to == this) to = nullptr;
+    if (to && to->ParentForm() != this) return Settled::Nothing;
     // Like SetFocus, asking for a control that cannot take the focus changes nothing.
-    if (control && isVisible() && !control->CanFocus()) return;
+    if (to && isVisible() && !to->CanFocus()) return Settled::Nothing;
     if (!isVisible()) {
-        active_ = control;
-        return;
+        active_ = to;
+        return Settled::Nothing;
     }
     Control* old = entered_;
-    // A control's exit that moves the focus (to another control or back to itself) only redirects the move
-    // that runs it: its exit never runs again inside itself.
+    // A control's leave that moves the focus (to another control or back to itself) only redirects the move
+    // that runs it: its leave never runs again inside itself.
     if (old && exiting_ == old) {
-        active_ = control;
-        redirect_ = control;
+        active_ = to;
+        redirect_ = to;
         redirected_ = true;
-        return;
+        return Settled::Nothing;
     }
-    if (old == control) {
-        active_ = control;
-        ApplyQtFocus(control);
-        return;
+    // The control that has the focus is asked for: nothing is left, unless the road ends its visit there.
+    if (old == to && !between && road != Road::Page && road != Road::PickerWriteBack) {
+        active_ = to;
+        ApplyQtFocus(to);
+        return Settled::Nothing;
     }
+    return Move(
+        road, to, [to](Settled) { return to; }, between);
+}
+
+Settled Form::Leave(Road road, const Onward& onward) {
+    if (!isVisible()) return Settled::Nothing;
+    if (entered_ && exiting_ == entered_) {
+        Control* to = onward(Settled::Nothing);
+        active_ = redirect_ = to;
+        redirected_ = true;
+        return Settled::Nothing;
+    }
+    return Move(road, nullptr, onward, {});
+}
+
+Settled Form::Move(Road road, Control* refusedTarget, const Onward& onward,
+                   const std::function<void()>& between) {
+    Control* old = entered_;
     Depth depth(driverDepth_);
-    // A click that moves the focus: a leave that refuses it or asks the user takes the click too.
-    const bool clicking = QGuiApplication::mouseButtons() != Qt::NoButton;
+    const bool clicking = road == Road::Click;
     const int boxesBefore = ModalLoopsBegun();
-    // The old control settles what is typed in it while it is still the active one; a refusal keeps it.
-    if (old && !exiting_) {
-        const auto refuse = [&] {
-            refusedTarget_ = control;
-            ApplyQtFocus(old);
-            if (clicking) KeyRouter::DropPressInProgress();
-        };
-        bool settled = false;
+    // A click whose leave asked the user something clicks nothing: the mouse was let go on the question.
+    const auto dropAskedClick = [&] {
+        if (clicking && ModalLoopsBegun() != boxesBefore) KeyRouter::DropPressInProgress();
+    };
+    const auto refuse = [&](Control* target) {
+        refusedTarget_ = target;
+        ApplyQtFocus(old);
+        if (clicking) KeyRouter::DropPressInProgress();
+    };
+    Settled settled = Settled::Nothing;
+    if (old) {
         try {
-            settled = old->SettleBeforeLeave();
+            settled = old->Settle(road);
         } catch (...) {
-            if (entered_ == old) refuse();
+            if (entered_ == old) refuse(refusedTarget);
             throw;
         }
         if (entered_ != old) {
             // The settling placed the focus itself.
-            if (clicking && ModalLoopsBegun() != boxesBefore) KeyRouter::DropPressInProgress();
-            return;
+            dropAskedClick();
+            return settled;
         }
-        if (!settled) {
-            refuse();
-            throw base::Abort();
+        if (settled == Settled::Refused) {
+            refuse(refusedTarget);
+            return settled;
         }
     }
+    Control* to = onward(settled);
+    if (to == this) to = nullptr;
+    if (to && (to->ParentForm() != this || !to->CanFocus())) to = old;
     // While the old control leaves, the form already names the new one as active.
-    active_ = control;
+    active_ = to;
     if (old) {
         Control* const outerExit = exiting_;
         exiting_ = old;
@@ -207,25 +236,48 @@ void Form::SetActiveControl(Control* control) {
             exiting_ = outerExit;
             redirected_ = false;
             active_ = old;
-            refusedTarget_ = control;
+            refusedTarget_ = refusedTarget;
             ApplyQtFocus(old);
             if (clicking) KeyRouter::DropPressInProgress();
             throw;
         }
-        if (clicking && ModalLoopsBegun() != boxesBefore) KeyRouter::DropPressInProgress();
+        dropAskedClick();
         exiting_ = outerExit;
-        if (redirected_ && (!redirect_ || redirect_->CanFocus())) control = redirect_;
+        const bool redirected = redirected_ && (!redirect_ || redirect_->CanFocus());
         redirected_ = false;
-        active_ = control;
-        if (control == old) {
-            refusedTarget_ = nullptr;
-            ApplyQtFocus(old);
-            return;
+        if (redirected) {
+            to = redirect_;
+            active_ = to;
+            // An exit that kept the focus on its own control: the move ends there, nothing is entered.
+            if (to == old) {
+                refusedTarget_ = nullptr;
+                ApplyQtFocus(old);
+                return settled;
+            }
         }
     }
     refusedTarget_ = nullptr;
+    entered_ = nullptr;
+    if (between) {
+        try {
+            between();
+        } catch (...) {
+            // The road's own step refused (told): the control left is entered again.
+            if (!entered_ && old && old->CanFocus()) Enter(old);
+            throw;
+        }
+        // The step placed the focus itself.
+        if (entered_) return settled;
+        if (to && !to->CanFocus()) to = nullptr;
+    }
+    Enter(to);
+    return settled;
+}
+
+void Form::Enter(Control* control) {
+    active_ = control;
     entered_ = control;
-    if (auto* data = dynamic_cast<DataControl*>(control)) data->DataLink().ForgetRefusal();
+    if (auto* data = dynamic_cast<DataControl*>(control)) data->EnteredAgain();
     if (control) control->DoEnter();
     if (entered_ == control) ApplyQtFocus(control);
 }
@@ -381,7 +433,7 @@ int Form::ShowModal() {
         if (modalResult_ == mrNone && !Application::Instance().Terminated()) {
             // An exception that came through the loop must not leave the form pointing at the gone loop.
             try {
-                loop.exec(QEventLoop::DialogExec);
+                KeyRouter::RunLoop([&] { loop.exec(QEventLoop::DialogExec); });
             } catch (...) {
                 leave();
                 throw;

@@ -79,9 +79,19 @@ public:
 
     // The control that has (or gets, when the form shows) the focus.
     Control* ActiveControl() const { return active_; }
-    // Moves the focus: the old control's exit check and DoExit (a throw there refuses the move and keeps
-    // the focus, and is passed on), then the new control's DoEnter. On a hidden form it only records it.
+    // Moves the focus as Tab does (as a click does while a mouse button is down): Leave by that road, a
+    // refusal thrown as the silent abort. On a hidden form it only records the control.
     void SetActiveControl(Control* control);
+    // Where the focus goes once the control left has settled, chosen from what its settling did; the
+    // control left itself means it stays, for a new visit.
+    using Onward = std::function<Control*(Settled)>;
+    // Leaves the active control by the road: it settles what is typed (the only call of Settle), then its
+    // exit check and DoExit run (a throw there refuses the move and keeps the focus, and is passed on),
+    // then `between` (the road's own step: a record move), then `to` is entered. A refusal keeps the focus
+    // and drops the click that left. `to` the control left: its visit ends and a new one begins. nullptr:
+    // no control keeps the focus (the form closes).
+    Settled Leave(Road road, Control* to, const std::function<void()>& between = {});
+    Settled Leave(Road road, const Onward& onward);
     // The control the last focus change tried to reach when the old control refused to let the focus go
     // (a click on it must not act); nullptr after a change that succeeded.
     Control* RefusedTarget() const { return refusedTarget_; }
@@ -166,6 +176,9 @@ protected:
 private:
     friend class Control;
     void FocusFromQt(Control* control);
+    Settled Move(Road road, Control* refusedTarget, const Onward& onward,
+                 const std::function<void()>& between);
+    void Enter(Control* control);
     void ApplyQtFocus(Control* control);
     void FocusOnShow();
 

@@ -44,6 +44,18 @@ void KeyRouter::DropPressInProgress() {
     dropPress = true;
 }
 
+void KeyRouter::RunLoop(const std::function<void()>& loop) {
+    if (!router) return loop();
+    const int forwarding = std::exchange(router->forwarding_, 0);
+    struct Restore {
+        int count;
+        ~Restore() {
+            if (router) router->forwarding_ = count;
+        }
+    } restore{forwarding};
+    loop();
+}
+
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     if (forwarding_ == 0 && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
         UserInputArrived();
@@ -55,8 +67,14 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) dropPress = false;
     if (event->type() != QEvent::KeyPress || forwarding_ > 0 || !watched->isWidgetType()) return false;
     auto* receiver = static_cast<QWidget*>(watched);
+    // A popup of one of our widgets (an edit's own right-click menu) takes its keys itself: its Esc closes
+    // it and nothing else.
+    if (receiver->window()->windowType() == Qt::Popup) return false;
     Control* control = Control::Of(receiver);
     if (!control) return false;
+    // A window of its own over a form (a progress window, a message box) is no control of the form: its
+    // keys are its own, never the form's behind it.
+    if (receiver->window() != control->Widget().window()) return false;
     if (!control->RoutesKeys()) {
         // Delivered here so that a key the widget ignores does not come back through its parents.
         Forward(*receiver, static_cast<const QKeyEvent&>(*event));

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 
+#include <functional>
+
 class QKeyEvent;
 
 namespace fw {
@@ -19,6 +21,9 @@ public:
     // The mouse press being delivered is not to reach its widget: the focus move it made was refused, or
     // asked the user something (the button was let go on the box, not on what was clicked).
     static void DropPressInProgress();
+    // Runs a modal loop that routes its own keys: a box opened by a key a widget handles itself (a grid's
+    // Page Down that scrolls onto a record check) is not part of that key's forwarding.
+    static void RunLoop(const std::function<void()>& loop);
 
 private:
     void Route(Form& form, Control& control, QWidget& receiver, const QKeyEvent& event);

@@ -5,6 +5,7 @@
 #include "fw/ui/Guard.h"
 
 #include <algorithm>
+#include <QShortcutEvent>
 #include <QTextCursor>
 #include <QValidator>
 
@@ -30,6 +31,15 @@ void Button::Click() {
     if (ModalResult != 0)
         if (Form* f = ParentForm()) f->SetModalResult(ModalResult);
     Control::Click();
+}
+
+bool Button::event(QEvent* event) {
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous() &&
+        isEnabled()) {
+        click();
+        return true;
+    }
+    return ControlOf<QPushButton>::event(event);
 }
 
 bool Button::AnswerDialogKey(std::uint16_t key, Form& form) {

@@ -26,6 +26,11 @@ public:
     void Click() override;
     bool AnswerDialogKey(std::uint16_t key, Form& form) override;
     bool AnswerAccelerator(std::uint8_t ch) override;
+
+protected:
+    // The button's Alt+letter presses it at once: Qt's press a moment later let a key typed in that moment
+    // reach the form instead of what the button starts (Esc closed the form under a printout).
+    bool event(QEvent* event) override;
 };
 
 // A button with a picture; it behaves as Button.

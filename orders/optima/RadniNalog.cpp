@@ -6,6 +6,7 @@
 #include "orders/optima/ArtikliRobe.h"
 #include "orders/optima/GlavaNaloga.h"
 #include "orders/optima/Optima.h"
+#include "orders/optima/OtisakRada.h"
 #include "orders/optima/RezanjeStavke.h"
 #include "orders/optima/UskladjenjeNaloga.h"
 #include "windows/storage/StoredTable.h"
@@ -55,14 +56,18 @@ std::array<std::int64_t, 6> UlazStavke(StoredTable& t, const engine::Row& r) {
             t.Int(r, "Kolicina"), t.Int(r, "Sirina"), t.Int(r, "Visina")};
 }
 
-// The order's header row, its items' rows and their copies' Codes as they are stored now.
-UlazNaloga CitajUlaz(std::int32_t rn, const engine::Row& glava, StoredTable& glave) {
+// The order's header row, its items' rows and their copies' Codes as they are stored now; `korak` is told
+// of each item before it is read.
+UlazNaloga CitajUlaz(std::int32_t rn, const engine::Row& glava, StoredTable& glave,
+                     const std::function<void(int, int)>& korak = {}) {
     UlazNaloga u;
     u.Sistem = glave.Int(glava, "Sistem");
     u.Boja = glave.Int(glava, "Boja");
     StoredTable stavke(Lokal(), "STAVKERN.DB");
     const std::map<std::int32_t, windows::StanjeKopije> kopije = windows::KopijeNaloga(rn);
-    for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
+    const std::vector<engine::Row> redovi = stavke.Rows({Value::Int(rn)});
+    for (const engine::Row& r : redovi) {
+        if (korak) korak(static_cast<int>(u.Stavke.size()), static_cast<int>(redovi.size()));
         u.Stavke.push_back(UlazStavke(stavke, r));
         const auto k = kopije.find(static_cast<std::int32_t>(u.Stavke.back()[0]));
         u.Kopije.push_back(k == kopije.end() ? 0 : k->second.Code);
@@ -156,8 +161,13 @@ std::string NeMozeRezati(const RedStavke& s, const windows::StanjeKopije* kopija
 
 // Every item's copy turned into pieces, in item order; the copies read with one open of their tables.
 Prikupljeno PrebaciTip(std::int32_t rn, const Nalog& n, const std::map<std::int32_t, Artikl>& artikli,
-                       const Napredak& napredak) {
-    const OkolnostiNaloga o = Okolnosti(n.Konstante, n.Clanci, artikli);
+                       std::set<std::int32_t>& trazeni, const Napredak& napredak) {
+    OkolnostiNaloga o = Okolnosti(n.Konstante, n.Clanci, artikli);
+    // Every article whose group decides a piece goes into the run's stamp.
+    o.GrupaArtikla = [grupa = o.GrupaArtikla, &trazeni](std::int32_t artikl) {
+        trazeni.insert(artikl);
+        return grupa(artikl);
+    };
     const windows::ZadaneVrijednosti zadano{n.Sistem, n.Clanci.Stok,
                                             static_cast<std::int16_t>(n.Konstante.Preklapanje)};
     Prikupljeno p;
@@ -247,52 +257,76 @@ void PostaviOptimizaciju(StoredTable& glava, const engine::Row& red, bool gotovo
 const char* const PromijenjenZaVrijemeRada = "Stavke naloga su promijenjene za vrijeme optimizacije!!!\r\n"
                                              "Liste nisu ažurne: pokrenite ponovo OPTIMIZACIJU I !!!";
 
+// A stop asked for while the lists are written.
+struct PrekidUpisa {};
+
 // Replaces the order's two lists. The flag is cleared first and set only once both lists are whole and
 // the order is still what the run read, so a run that fails on the way never leaves a list that passes for
-// complete; a failure puts the old lists and flag back.
+// complete; a failure, and a stop asked for on the way, put the old lists and flag back.
 IshodRada ZapisiListe(std::int32_t rn, const Nalog& n, const Prikupljeno& p, const IshodOptime& ishod,
-                      bool potpun) {
+                      bool potpun, const OtisakRada& registri, const Napredak& napredak) {
+    const auto korak = [&](const char* faza, int pozicija, int ukupno) {
+        if (napredak && napredak(faza, pozicija, ukupno)) throw PrekidUpisa();
+    };
     StoredTable glava(Lokal(), "RADNINAL.DB");
     StoredTable optima(Lokal(), "RNOPTIMA.DB");
     StoredTable staklo(Lokal(), "RNOPTST.DB");
     std::vector<engine::Row> stariOptima, stariStakla;
+    std::optional<OtisakRada> stariOtisak;
     bool staraZastavica = false;
     bool promijenjeno = false;
+    const auto vratiStare = [&] {
+        if (!promijenjeno) return;
+        // The old lists and flag back: a half list is worse than the last whole one.
+        try {
+            optima.ReplaceRows({Value::Int(rn)}, stariOptima);
+            staklo.ReplaceRows({Value::Int(rn)}, stariStakla);
+            ZapisiOtisak(rn, stariOtisak);
+            PodBravomNaloga(glava, rn,
+                            [&](const engine::Row& r) { PostaviOptimizaciju(glava, r, staraZastavica); });
+        } catch (const std::exception&) {
+        }
+    };
     try {
         stariOptima = optima.Rows({Value::Int(rn)});
         stariStakla = staklo.Rows({Value::Int(rn)});
+        try {
+            stariOtisak = CitajOtisak(rn);
+        } catch (const base::Exception&) {
+            // a damaged stamp vouches for nothing: none is put back
+        }
         PodBravomNaloga(glava, rn, [&](const engine::Row& r) {
             staraZastavica = glava.Bool(r, "Optimizacija");
             PostaviOptimizaciju(glava, r, false);
         });
         promijenjeno = true;
         // Each list goes in one write: the old rows out and the new ones in, all or nothing.
+        korak("Upis optimizirane liste profila...", 0, 2);
         optima.ReplaceRows({Value::Int(rn)}, RedoviOptime(optima, rn, ishod));
+        korak("Upis liste stakla...", 1, 2);
         staklo.ReplaceRows({Value::Int(rn)}, RedoviStakla(staklo, rn, p.Liste[V_Staklo]));
         bool zastarjelo = false;
         PodBravomNaloga(glava, rn, [&](const engine::Row& r) {
             UlazNaloga procitano = n.Ulaz;
             procitano.Kopije = p.Kopije;
-            zastarjelo = !(CitajUlaz(rn, r, glava) == procitano);
-            if (potpun && !zastarjelo) PostaviOptimizaciju(glava, r, true);
+            const auto stavka = [&](int i, int od) { korak("Provjera stavki naloga...", i, od); };
+            zastarjelo = !(CitajUlaz(rn, r, glava, stavka) == procitano);
+            if (!potpun || zastarjelo) return;
+            // What the run read and wrote, before the flag says the lists are whole.
+            ZapisiOtisak(rn, OtisakListi(rn, registri));
+            PostaviOptimizaciju(glava, r, true);
         });
         if (zastarjelo) {
             app::ShowInfo(PromijenjenZaVrijemeRada);
             return IshodRada::Zastarjelo;
         }
         return potpun ? IshodRada::Gotovo : IshodRada::Nepotpuno;
+    } catch (const PrekidUpisa&) {
+        vratiStare();
+        return IshodRada::Prekinuto;
     } catch (const std::exception& e) {
         app::ShowInfo(std::string("Greška: Ne mogu spremiti podatke u novi slog!!!\r\n") + e.what());
-        if (promijenjeno) {
-            // The old lists and flag back: a half list is worse than the last whole one.
-            try {
-                optima.ReplaceRows({Value::Int(rn)}, stariOptima);
-                staklo.ReplaceRows({Value::Int(rn)}, stariStakla);
-                PodBravomNaloga(glava, rn,
-                                [&](const engine::Row& r) { PostaviOptimizaciju(glava, r, staraZastavica); });
-            } catch (const std::exception&) {
-            }
-        }
+        vratiStare();
         return IshodRada::Neuspjelo;
     }
 }
@@ -320,11 +354,13 @@ IshodRada Optimiraj(std::int32_t radniNalog, const Napredak& napredak) {
         app::ShowInfo(e.what());
         return IshodRada::Odbijeno;
     }
-    Prikupljeno p = PrebaciTip(radniNalog, *n, artikli, napredak);
+    std::set<std::int32_t> trazeni;
+    Prikupljeno p = PrebaciTip(radniNalog, *n, artikli, trazeni, napredak);
     if (p.Prekinut) return IshodRada::Prekinuto;
 
     TokOptime tok;
     tok.Sipka = [&](std::int32_t artikl) {
+        trazeni.insert(artikl);
         PodaciSipke s;
         const auto it = artikli.find(artikl);
         if (it == artikli.end()) return s;
@@ -350,7 +386,8 @@ IshodRada Optimiraj(std::int32_t radniNalog, const Napredak& napredak) {
     // The last point a stop leaves the old lists as they were.
     if (napredak && napredak("Brisanje stare optimizirane liste profila...", 0, 1))
         return IshodRada::Prekinuto;
-    return ZapisiListe(radniNalog, *n, p, ishod, potpun);
+    ProcitaniRegistri procitano{n->Sistem, n->Boja, n->Konstante, n->Clanci, &artikli, std::move(trazeni)};
+    return ZapisiListe(radniNalog, *n, p, ishod, potpun, OtisakRegistara(procitano), napredak);
 }
 
 } // namespace
@@ -376,6 +413,15 @@ IshodRada OptimizacijaI(std::int32_t radniNalog, const Napredak& napredak) {
     const JedanRad rad;
     if (rad.Odbijen()) return IshodRada::Odbijeno;
     return Optimiraj(radniNalog, napredak);
+}
+
+const char* const RegistriPromijenjeni =
+    "Podaci sistema ili artikala promijenjeni su nakon optimizacije!!!\r\n"
+    "Liste rezanja nisu ažurne: pokrenite ponovo OPTIMIZACIJU I !!!";
+
+const char* ZastarjeleListe(std::int32_t radniNalog) {
+    if (!Optimiziran(radniNalog)) return ListeNisuAzurne;
+    return OtisakVrijedi(radniNalog) ? nullptr : RegistriPromijenjeni;
 }
 
 } // namespace orders

@@ -47,6 +47,12 @@ private:
 
 // The text of the refusal to print a list of an order that is not optimised.
 extern const char* const ListeNisuAzurne;
+// The text of the refusal to print a list cut from registers that have changed since (a system's constants,
+// its colour's profiles, an article's group or bar length), or from what its run did not stamp.
+extern const char* const RegistriPromijenjeni;
+// Why the order's cutting and glass lists may not be printed (one of the two texts above), or nullptr while
+// they are those of its items and of the registers as they are now.
+const char* ZastarjeleListe(std::int32_t radniNalog);
 
 // The sheets of one glass article.
 struct ListaStakla {

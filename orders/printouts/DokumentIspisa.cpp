@@ -62,6 +62,8 @@ void DokumentIspisa::Zatvori() {
 
 void DokumentIspisa::Zavrsi() {
     prn_.EndDoc();
+    // A cancel pressed while the last part was laid out still counts: nothing is shown or printed.
+    napredak_->LastLook();
     zavrsen_ = true;
     Zatvori();
     // The preview and the printer's own progress window take input again.

@@ -128,7 +128,7 @@ bool TWRadniNalozi::ZavrsiStavke(bool pitaj) {
     if (!stavkeOtvorene_) return true;
     // The text being typed is taken first, as Enter takes it (a code of a lookup too).
     fw::Control* aktivna = ActiveControl();
-    if (aktivna && Book->PageIndex() == 1 && !LeaveActiveForClose(aktivna)) return false;
+    if (aktivna && Book->PageIndex() == 1 && !LeaveActiveForClose(fw::Road::Close)) return false;
     if (!SpremiStavku(pitaj)) {
         // The page stays for the user to see what was refused.
         Book->SetPageIndex(1);

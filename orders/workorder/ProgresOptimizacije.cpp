@@ -1,5 +1,8 @@
 #include "orders/workorder/ProgresOptimizacije.h"
 
+#include "controls/InputOnlyTo.h"
+#include "fw/ui/Form.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -28,6 +31,17 @@ ProgresOptimizacije::ProgresOptimizacije(const QString& naslov, QWidget* pozivat
     l->addWidget(opoziv_);
     QObject::connect(opoziv_, &QPushButton::clicked, [this] { prekinut_ = true; });
     resize(320, 110);
+    ulaz_ = std::make_unique<controls::InputOnlyTo>([this] { prekinut_ = true; });
+}
+
+ProgresOptimizacije::~ProgresOptimizacije() {
+    ulaz_->SetCancel(nullptr);
+    ulaz_->TakePendingInput();
+    ulaz_.reset();
+    if (isActiveWindow()) {
+        hide();
+        fw::ReturnActivation(this);
+    }
 }
 
 // The phases' colours: clearing the old list red, gathering the pieces and sorting them green, laying them
@@ -39,7 +53,12 @@ QColor ProgresOptimizacije::BojaFaze(const std::string& faza) {
 }
 
 bool ProgresOptimizacije::Javi(const std::string& faza, int pozicija, int ukupno) {
-    if (!isVisible()) show();
+    if (!isVisible()) {
+        // Over the middle of the window it works for (without a window manager it would stand in a corner).
+        if (QWidget* nad = parentWidget()) move(nad->window()->frameGeometry().center() - rect().center());
+        show();
+        ulaz_->SetWindow(this);
+    }
     if (faza_->text().toStdString() != faza) {
         faza_->setText(QString::fromStdString(faza));
         faza_->setStyleSheet("color: " + BojaFaze(faza).name());
@@ -59,8 +78,8 @@ QColor ProgresOptimizacije::BojaTeksta() const {
 }
 
 void ProgresOptimizacije::keyPressEvent(QKeyEvent* event) {
-    // Esc and Enter stop the run, as the button would.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    // Esc, Enter and Alt+O stop the run, as the button would.
+    if (controls::IsCancelKey(*event))
         prekinut_ = true;
     else
         QWidget::keyPressEvent(event);

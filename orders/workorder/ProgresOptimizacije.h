@@ -1,11 +1,18 @@
 #pragma once
 // The small window a cutting run shows while it works: the phase, a bar, and "&Opoziv" to stop it. It is
-// modeless over whichever window is modal, so its button takes clicks and keys while the form waits.
+// modeless over whichever window is modal, so its button takes clicks and keys while the form waits; from
+// its making to its end it is the one window that takes input, and Esc, Enter and Alt+O are its "&Opoziv"
+// wherever they are pressed (controls::InputOnlyTo).
 
 #include "orders/optima/RadniNalog.h"
 
+#include <memory>
 #include <QColor>
 #include <QWidget>
+
+namespace controls {
+class InputOnlyTo;
+}
 
 class QLabel;
 class QProgressBar;
@@ -17,6 +24,8 @@ class ProgresOptimizacije : public QWidget {
 public:
     // Over the modal window when there is one, else over the caller.
     ProgresOptimizacije(const QString& naslov, QWidget* pozivatelj);
+    // The input that came meanwhile is the run's: none of it reaches the window behind.
+    ~ProgresOptimizacije() override;
 
     // The run's progress callback: shows the phase and the bar, lets pending input through, and answers
     // whether "&Opoziv" was pressed.
@@ -40,6 +49,7 @@ private:
     QProgressBar* traka_;
     QPushButton* opoziv_;
     bool prekinut_ = false;
+    std::unique_ptr<controls::InputOnlyTo> ulaz_;
 };
 
 } // namespace orders

@@ -422,7 +422,10 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
         ds.FieldByName("Datum").SetAsDateTime(base::ToDateTime(base::Today()));
     };
     eBoja->OnExitChanged = [this](fw::Component&) { eBojaExitChanged(); };
-    eTip->OnExitChanged = [this](fw::Component&) { eTipExitChanged(); };
+    // The copy is fitted again only when the type or a size truly changed: it may hold the designer's work.
+    eTip->OnExitChanged = [this](fw::Component&) {
+        if (!kit::Kit.ValueUnchanged) eTipExitChanged();
+    };
     // While a type is being chosen the preview stands empty; leaving the field shows the copy again.
     eTip->OnEnter = [this](fw::Component&) {
         PrikazKopije = false;
@@ -435,8 +438,12 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
         PrikazKopije = true;
         Nacrtaj();
     };
-    eSirina->OnExitChanged = [this](fw::Component&) { eDimenzijaExitChanged(eVisina); };
-    eVisina->OnExitChanged = [this](fw::Component&) { eDimenzijaExitChanged(eSirina); };
+    eSirina->OnExitChanged = [this](fw::Component&) {
+        if (!kit::Kit.ValueUnchanged) eDimenzijaExitChanged(eVisina);
+    };
+    eVisina->OnExitChanged = [this](fw::Component&) {
+        if (!kit::Kit.ValueUnchanged) eDimenzijaExitChanged(eSirina);
+    };
     BitBtn1->OnClick = [this](fw::Component&) { BitBtn1Click(); };
     Optimizacija->OnClick = [this](fw::Component&) { OptimizacijaClick(); };
     bOptimaStakla->OnClick = [this](fw::Component&) { bOptimaStaklaClick(); };
@@ -667,6 +674,7 @@ void TWRadniNalozi::bNaZaglavljeClick() {
     if (!ZavrsiStavke(true)) return;
     Book->SetPageIndex(0);
     gRadniNal->SetFocus();
+
 }
 
 void TWRadniNalozi::eDimenzijaExitChanged(kit::TDBVar* druga) {
@@ -845,7 +853,8 @@ void TWRadniNalozi::bPregledClick() {
     if (!SpremiZaglavlje()) return;
     tRNOptima->Refresh();
     tRNOptSt->Refresh();
-    const bool zastarjela = (!tRNOptima->IsEmpty() || !tRNOptSt->IsEmpty()) && !Optimiziran(TrenutniNalog());
+    const bool zastarjela =
+        (!tRNOptima->IsEmpty() || !tRNOptSt->IsEmpty()) && ZastarjeleListe(TrenutniNalog());
     NaslovPrikaza->SetCaption("OPTIMIZIRANA LISTA PROFILA NALOGA BROJ " +
                               std::to_string(Broj(*tRadniNal, "Broj")) +
                               (zastarjela ? " - NIJE AŽURNA, pokrenite ponovo OPTIMIZACIJU I" : ""));
@@ -898,8 +907,9 @@ void TWRadniNalozi::bOptimaStaklaClick() {
 // A printout of the cutting or glass list of an order changed since its run would cut what is no longer
 // ordered: refused (the offer holds no list).
 bool TWRadniNalozi::OdbijIspisListe(std::int32_t rn) {
-    if (Optimiziran(rn)) return false;
-    app::ShowInfo(ListeNisuAzurne);
+    const char* razlog = ZastarjeleListe(rn);
+    if (!razlog) return false;
+    app::ShowInfo(razlog);
     PratiOptimizaciju();
     if (Optimizacija->CanFocus()) Optimizacija->SetFocus();
     return true;

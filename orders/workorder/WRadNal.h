@@ -139,7 +139,8 @@ private:
     void PratiOptimizaciju();
     void tRadniNalBeforePost();
     void PonudiSlobodanBroj();
-    // Refuses (told) a printout of an order's lists that are not its items' lists.
+    // Refuses (told) a printout of an order's lists that are not cut from its items and registers as they
+    // are.
     bool OdbijIspisListe(std::int32_t rn);
     // --- the items page's leave (ItemsPageLeave.cpp): the item being typed taken, the items appended in this
     // visit and never filled asked about, the rest numbered 1..n. False: the page stays (told).

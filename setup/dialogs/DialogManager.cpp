@@ -137,6 +137,13 @@ bool AskUserAbort() {
     return install ? install->UserAbort() : true;
 }
 
+bool SetupWindowMayClose() {
+    TCustomInstall* install = RunningInstall();
+    if (!install || !install->InstallRunning()) return true;
+    if (AskUserAbort()) SharedCompressor().Abort = true;
+    return false;
+}
+
 // --- TDialogManager ---
 
 TDialogManager::TDialogManager(std::string name, TManagerType type)
@@ -168,7 +175,9 @@ void TDialogManager::ShowDialogs() {
     host->resize(Width, Height);
     PlaceForm(*host, Position, RelativeLeftOffset, RelativeTopOffset);
     if (host->CollectPages() == 0) return;
-    if (host->ShowModal() == fw::mrAbort) throw EAIUserAbort();
+    // Only the pages' forward road ends with Ok; any other end (the program told to end meanwhile) is the
+    // user's abort, never a licence taken as accepted.
+    if (host->ShowModal() != fw::mrOk) throw EAIUserAbort();
     if (fw::Form* main = fw::Application::Instance().MainForm()) main->update();
     QCoreApplication::processEvents();
 }
@@ -189,7 +198,7 @@ void TDialogManager::ShowChangeDisk(TInstallContainer* file, TParameter* disk) {
     if (d->Handled) return;
     form->Disk = d;
     form->RefreshForm();
-    if (form->ShowModal() == fw::mrAbort) throw EAIUserAbort();
+    if (form->ShowModal() != fw::mrOk) throw EAIUserAbort();
     d->Handled = true;
 }
 
@@ -432,6 +441,14 @@ void TBaseFormContainer::ResizeHook() {
         p->SetBounds(0, 0, DisplayPanel->Width(), DisplayPanel->Height());
 }
 
+// A close leaves the modal loop with Cancel (the pages themselves end it with Ok or Abort).
+void TBaseFormContainer::CloseQueryHook(bool& canClose) {
+    fw::Form::CloseQueryHook(canClose);
+    if (!canClose || ModalResult() != fw::mrCancel) return;
+    if (TBaseInstallForm* page = CurrentPage()) page->CancelPressed();
+    canClose = ModalResult() != fw::mrCancel;
+}
+
 void TBaseFormContainer::Back() {
     sequence_.Back();
 }
@@ -554,11 +571,23 @@ void TBaseDuringCopyForm::CancelPressed() {
     SetModalResult(fw::mrCancel);
 }
 
+void TBaseDuringCopyForm::CloseQueryHook(bool& canClose) {
+    CancelPressed();
+    canClose = false;
+}
+
 TBaseChangeDiskForm::TBaseChangeDiskForm(fw::Component* owner, TManagerType kind)
     : fw::Form(owner), DM(DefaultDialogManager(kind)) {}
 
 void TBaseChangeDiskForm::CancelPressed() {
     if (AskUserAbort()) SetModalResult(fw::mrAbort);
+}
+
+void TBaseChangeDiskForm::CloseQueryHook(bool& canClose) {
+    fw::Form::CloseQueryHook(canClose);
+    if (!canClose || ModalResult() != fw::mrCancel) return;
+    CancelPressed();
+    canClose = ModalResult() == fw::mrAbort;
 }
 
 } // namespace setup

@@ -154,6 +154,9 @@ public:
 protected:
     void ShowHook() override;
     void ResizeHook() override;
+    // The window's own close (its close button, Alt+F4) is the page's Cancel: asked as "Opoziv" is, and
+    // the window stays unless the answer ends the wizard.
+    void CloseQueryHook(bool& canClose) override;
 
 private:
     void ShowIndex(int index);
@@ -218,6 +221,10 @@ public:
     virtual void Status(TFileStatusParameter* file, TDownloadStatusParameter* download) {
         (void)file, (void)download;
     }
+
+protected:
+    // The close button and Alt+F4 ask as "Opoziv" does; the window stays while the copy goes on.
+    void CloseQueryHook(bool& canClose) override;
 };
 
 // A form that asks for the next disk.
@@ -228,6 +235,10 @@ public:
     TDiskParameter* Disk = nullptr;
     virtual void CancelPressed();
     virtual void RefreshForm() {}
+
+protected:
+    // The window's own close asks as "Opoziv" does.
+    void CloseQueryHook(bool& canClose) override;
 };
 
 // The picture on the left of the pages when the dialog gives none.
@@ -239,6 +250,10 @@ bool IsWholeCopy(const TInstallContainer* sender);
 
 // The install's answer to "stop the installation?" (yes without an install).
 bool AskUserAbort();
+
+// Whether the setup's own window may close: while the installation runs its close is the copy's cancel
+// (asked as "Opoziv" is; the window stays and the run ends as it ends).
+bool SetupWindowMayClose();
 
 // A plain error whose text passes through the translator first.
 base::Exception KitError(const std::string& format, std::initializer_list<FormatArg> args = {});

@@ -201,6 +201,7 @@ void TCustomInstall::Run() {
     startTime_ = Now();
     installRunning_ = true;
     SetRebootNeeded(false);
+    SharedCompressor().Abort = false;
     SharedNetLocation().SetLoginInformation(LoginInformation);
     // The self-extracting file is checked whole before anything is written, the setup record included.
     if (Switch('e')) {
@@ -594,11 +595,20 @@ bool TCustomInstall::RollBack() {
     return removed;
 }
 
+std::string TCustomInstall::FinishCommand() const {
+    // Started by the self-extracting file, the setup runs from the loader's temporary folder, which the
+    // next setup takes away: the user finishes with the downloaded file, which passes -r on.
+    if (Switch('e')) return Quoted(StartedSetupFile()) + " -r";
+    return ResumeCommand();
+}
+
 void TCustomInstall::RebootWindows() {
     // Nothing here needs a restart: files in use wait for the resumed run, which the user starts.
-    ShowKitMessage(FormatText(TranslateText("Some files were in use and could not be replaced. To finish the "
-                                            "installation run: %s"),
-                              {ResumeCommand()}));
+    ShowKitMessage(
+        FormatText(TranslateText("Neke datoteke su bile u upotrebi i nisu zamijenjene. Instalacija "
+                                 "će biti dovršena kada zatvorite programe koji ih koriste i "
+                                 "pokrenete: %s"),
+                   {FinishCommand()}));
 }
 
 void TCustomInstall::Cleanup() {

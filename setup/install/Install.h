@@ -104,6 +104,8 @@ public:
     void AddPendingRename(const std::string& temporary, const std::string& target);
     void RegisterRunOnce();
     std::string ResumeCommand() const;
+    // What the user runs to finish a run whose files were in use.
+    std::string FinishCommand() const;
     virtual void HandleException(const std::exception& e);
     virtual bool UserAbort();
     virtual void Cleanup();
@@ -112,7 +114,8 @@ public:
     void SaveLanguage();
     void RestoreLanguage();
     // What this run made that was not there before, so that a run that fails or is cancelled takes it
-    // away again: the folders missing above one about to be made, and new files once in place.
+    // away again: the folders missing above one about to be made, and new files from before their copy
+    // starts.
     void NoteNewFolders(const std::string& folder);
     void NoteNewFile(const std::string& path);
     // Something else to give back when the run fails (run last first, after the files went).

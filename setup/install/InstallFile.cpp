@@ -98,6 +98,9 @@ bool Exists(const std::string& path) {
 } // namespace
 
 void TCustomInstallFile::Install() {
+    // A cancel confirmed between two files (the archive's flag is cleared when the next one starts) stops
+    // the copy here.
+    if (SharedCompressor().Abort) throw EAIUserAbort();
     Notify(this, ncBeforeInstall, nullptr);
     try {
         if (OnBeforeInstall) OnBeforeInstall(*this);
@@ -131,12 +134,14 @@ void TCustomInstallFile::Install() {
         return;
     }
     state_ = ifsInstall;
+    // Noted before the copy starts: a cancel or a failure while the file is being written takes away
+    // whatever of it reached its place.
+    if (!existed_)
+        if (TCustomInstall* root = Root()) root->NoteNewFile(target);
     base::TryFinally(
         [&] {
             Extract(extractName);
             installed_ = true;
-            if (!existed_)
-                if (TCustomInstall* root = Root()) root->NoteNewFile(target);
             AfterInstall();
             if (OnAfterInstall) OnAfterInstall(*this);
             Notify(this, ncFileInstalled, nullptr);

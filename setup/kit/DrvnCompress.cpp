@@ -616,6 +616,8 @@ void TDrvnCompress::ExtractOne(const std::string& entry) {
     times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((when - std::floor(when)) * 1e9);
     if (::futimens(temp.Get(), times) != 0)
         throw EDrvnCompress("Ne mogu postaviti datum datoteke koja je upravo raširena.");
+    // A cancel confirmed while the last block was written puts nothing in place.
+    if (Abort) throw EdcAborted();
     temp.Commit();
     extractedSome_ = true;
     stats_.Finished = true;

@@ -1,5 +1,6 @@
 #include "setup/program/InstPlom.h"
 
+#include "setup/dialogs/DialogManager.h"
 #include "setup/program/PlomSetup.h"
 
 #include <QFontMetrics>
@@ -55,6 +56,11 @@ void TForm1::ShowHook() {
 void TForm1::ResizeHook() {
     fw::Form::ResizeHook();
     if (lTovan) PlaceCompanyLabel();
+}
+
+void TForm1::CloseQueryHook(bool& canClose) {
+    fw::Form::CloseQueryHook(canClose);
+    if (canClose) canClose = SetupWindowMayClose();
 }
 
 } // namespace setup::plom

@@ -20,6 +20,8 @@ public:
 protected:
     void ShowHook() override;
     void ResizeHook() override;
+    // Closed while the installation runs, it is the copy's cancel.
+    void CloseQueryHook(bool& canClose) override;
 };
 
 } // namespace setup::plom

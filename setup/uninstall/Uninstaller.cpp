@@ -157,31 +157,75 @@ void ReleaseEngine(const std::string& uninstallKey) {
     if (own > 0) ReleaseEngineUses(own);
 }
 
+// The program the listing starts: the quoted first part of "UninstallString".
+std::string ListedUninstaller(const std::string& key) {
+    const std::string command = ReadRegString(HKEY_LOCAL_MACHINE, key, "UninstallString", "");
+    if (command.size() < 2 || command.front() != '"') return {};
+    const std::size_t end = command.find('"', 1);
+    return end == std::string::npos ? std::string() : command.substr(1, end - 1);
+}
+
+// One recorded file that is not a table's: removed unless changed, shared or not a plain file.
+void RemoveRecorded(const Recorded& r, std::set<std::string>& folders, UninstallReport& report) {
+    struct stat st {};
+    if (::lstat(r.path.c_str(), &st) != 0) return;
+    folders.insert(FolderPart(r.path));
+    const bool plain = S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+    if (!plain || !Unchanged(r) || StillShared(r.path)) {
+        report.Kept.push_back(r.path);
+        return;
+    }
+    Remove(r.path, report);
+}
+
+// The folders that became empty, deepest first, then those the installation made above its files (the
+// menu's folders in a new home, say) once nothing is left in them.
+void RemoveEmptyFolders(std::set<std::string>& folders, std::vector<std::string> made,
+                        UninstallReport& report) {
+    std::vector<std::string> ordered(folders.begin(), folders.end());
+    std::sort(ordered.begin(), ordered.end(),
+              [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
+    for (const std::string& folder : ordered) {
+        if (folder.empty() || folder == "/") continue;
+        RemoveStaleTemporaries(folder, true);
+        if (base::Fs().RemoveFolder(folder.c_str()) == 0) report.FoldersRemoved.push_back(folder);
+    }
+    std::sort(made.begin(), made.end(),
+              [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
+    for (const std::string& folder : made) {
+        if (folder.empty() || folder.front() != '/' || folder == "/") continue;
+        if (base::Fs().RemoveFolder(folder.c_str()) == 0) {
+            report.FoldersRemoved.push_back(folder);
+            folders.insert(folder);
+        }
+    }
+}
+
 } // namespace
 
 UninstallReport UninstallProduct(const std::string& product) {
     UninstallReport report;
     const std::string key = UninstallKeyOf(product);
     if (key.empty()) return report;
+    // The uninstaller stays until the listing is gone: an uninstall cut short leaves the product listed
+    // with the program that finishes it.
+    const std::string uninstaller = ListedUninstaller(key);
+    std::vector<Recorded> last;
     std::set<std::string> folders;
     std::map<std::string, Table> tables; // by folder and upper-cased stem
     for (const Recorded& r : RecordedFiles(key)) {
         if (r.path.empty() || r.path.front() != '/') continue;
+        if (!uninstaller.empty() && r.path == uninstaller) {
+            last.push_back(r);
+            continue;
+        }
         if (IsTableFile(NamePart(r.path))) {
             folders.insert(FolderPart(r.path));
             tables[AddBackslash(FolderPart(r.path)) + base::UpperCase(Stem(NamePart(r.path)))]
                 .recorded.push_back(r);
             continue;
         }
-        struct stat st {};
-        if (::lstat(r.path.c_str(), &st) != 0) continue;
-        folders.insert(FolderPart(r.path));
-        const bool plain = S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
-        if (!plain || !Unchanged(r) || StillShared(r.path)) {
-            report.Kept.push_back(r.path);
-            continue;
-        }
-        Remove(r.path, report);
+        RemoveRecorded(r, folders, report);
     }
     // Every file of each table's family in its folder now, recorded or not.
     std::set<std::string> tableFolders;
@@ -201,30 +245,17 @@ UninstallReport UninstallProduct(const std::string& product) {
         RemoveTable(table, report);
     for (const std::string& folder : folders)
         RemoveArchiveLocks(folder, report);
-
-    std::vector<std::string> ordered(folders.begin(), folders.end());
-    std::sort(ordered.begin(), ordered.end(),
-              [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
-    for (const std::string& folder : ordered) {
-        if (folder.empty() || folder == "/") continue;
-        RemoveStaleTemporaries(folder, true);
-        if (base::Fs().RemoveFolder(folder.c_str()) == 0) report.FoldersRemoved.push_back(folder);
-    }
-    // The folders the installation made above its files (the menu's folders in a new home, say) go
-    // once nothing is left in them.
-    std::vector<std::string> made = RegValueNames(HKEY_LOCAL_MACHINE, key + "\\" + MadeFoldersKey);
-    std::sort(made.begin(), made.end(),
-              [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
-    for (const std::string& folder : made) {
-        if (folder.empty() || folder.front() != '/' || folder == "/") continue;
-        if (base::Fs().RemoveFolder(folder.c_str()) == 0) {
-            report.FoldersRemoved.push_back(folder);
-            folders.insert(folder);
-        }
-    }
+    const std::vector<std::string> made = RegValueNames(HKEY_LOCAL_MACHINE, key + "\\" + MadeFoldersKey);
+    RemoveEmptyFolders(folders, made, report);
     DropValuesNamingGonePaths(folders, key);
     ReleaseEngine(key);
     DeleteRegKeyTree(HKEY_LOCAL_MACHINE, key);
+    if (!last.empty()) {
+        for (const Recorded& r : last)
+            RemoveRecorded(r, folders, report);
+        RemoveEmptyFolders(folders, made, report);
+        DropValuesNamingGonePaths(folders, key);
+    }
     ForgetUnusedRegistry();
     return report;
 }

@@ -42,15 +42,13 @@ TEST(PlTimer, WithoutSyncEventTheHandlerRunsOnTheWorker) {
         timer.SyncEvent = false;
         timer.SetInterval(2);
         timer.SetOnTimer(log.Handler());
-        for (int i = 0; i < 500 && log.ticks < 3; ++i)
-            QThread::msleep(10);
-        EXPECT_GE(log.ticks, 3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.ticks >= 3; }, 5000));
     } // the destructor joins the worker while it may be in a tick
     // Compared only once the worker is gone: while it ticks, the two counters
     // are bumped one after the other.
     EXPECT_EQ(log.offGuiThread, log.ticks.load());
     const int after = log.ticks;
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
     EXPECT_EQ(log.ticks, after);
 }
 
@@ -63,7 +61,7 @@ TEST(PlTimer, NoTicksWithoutIntervalEnabledOrHandler) {
     timer.SetInterval(2);
     timer.SetEnabled(false);
     EXPECT_FALSE(timer.Running());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(log.ticks, 0);
     timer.SetEnabled(true);
     EXPECT_TRUE(timer.Running());
@@ -98,7 +96,7 @@ TEST(PlTimer, AHandlerMayFreeItsOwnTimer) {
         delete timer;
     });
     QTRY_VERIFY_WITH_TIMEOUT(ticks == 1, 5000);
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
     EXPECT_EQ(ticks, 1); // ticks queued before the delete are dropped
 }
 

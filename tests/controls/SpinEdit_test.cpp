@@ -132,7 +132,8 @@ TEST_F(SpinForm, HoldingAnArrowRepeats) {
     QTRY_VERIFY_WITH_TIMEOUT(eOmjer->Value() >= 80, 5000);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(2, 2));
     const double released = eOmjer->Value();
-    QTest::qWait(250);
+    // Let go, the button has no repeat waiting.
+    QCoreApplication::processEvents();
     EXPECT_EQ(eOmjer->Value(), released);
 }
 

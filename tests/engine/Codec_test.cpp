@@ -66,22 +66,56 @@ TEST(Codec, FieldEncodings) {
     EXPECT_TRUE(DecodeField(logical, &odd, CodePage(1250)).AsBool());
 }
 
+// Every code page a header may name is read and written in its own bytes (the C library converts all but
+// 1250); a character the code page lacks is refused naming that code page, and a code page the library does
+// not know is not taken for another.
 TEST(Codec, ForeignCodePagesReadAndWriteTheirOwnBytes) {
-    const CodePage cp1252(1252), cp850(850), cp1250(1250);
-    EXPECT_EQ(cp1252.ToUtf8("\x80\x9C\xE9\x81"), "€œé\xEF\xBF\xBD"); // 0x81 is undefined in 1252
-    EXPECT_EQ(cp1252.FromUtf8("€œé"), "\x80\x9C\xE9");
-    EXPECT_EQ(cp850.ToUtf8("\x9A\x82"), "Üé");
-    EXPECT_EQ(cp850.FromUtf8("Üé"), "\x9A\x82");
-    EXPECT_EQ(cp1250.FromUtf8("Šč"), "\x8A\xE8");
-    try {
-        cp1252.FromUtf8("ač");
-        ADD_FAILURE() << "č was stored in code page 1252";
-    } catch (const base::Exception& e) {
-        EXPECT_STREQ(e.what(), "Znak \"č\" se ne može spremiti u tablicu");
+    struct Case {
+        int Number;
+        std::string Bytes, Text;
+        unsigned char Lower, Upper; // a letter and its capital
+    };
+    const std::vector<Case> cases = {
+        {1250, "\x8A\xE8\xE6\x9E\x9A\xF0", "Ščćžšđ", 0xE8, 0xC8},
+        {1252, "\x80\x9C\xE9", "€œé", 0xE9, 0xC9},
+        {850, "\x9A\x82", "Üé", 0x82, 0x90},
+        {437, "Adh\x82rent", "Adhérent", 0x82, 0x90},
+        {852, "\xE6\x9F\x86\xA7\xE7\xD0", "Ščćžšđ", 0x9F, 0xAC},
+        {866, "\x8F\xE0\xA8\xA2\xA5\xE2", "Привет", 0xAF, 0x8F},
+        {1251, "\xC6", "Ж", 0xE6, 0xC6},
+        {936,
+         "\xD6\xD0"
+         "a",
+         "中a", 'a', 'A'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Number);
+        ASSERT_TRUE(CodePage::Converts(c.Number));
+        const CodePage cp(c.Number);
+        EXPECT_EQ(cp.ToUtf8(c.Bytes), c.Text);
+        EXPECT_EQ(cp.FromUtf8(c.Text), c.Bytes);
+        EXPECT_EQ(cp.Upper(c.Lower), c.Upper);
+        EXPECT_EQ(cp.Upper('q'), 'Q');
+        const std::string refused = c.Number == 936 ? "ŧ" : c.Number == 1251 || c.Number == 866 ? "č" : "Ж";
+        try {
+            cp.FromUtf8("a" + refused);
+            ADD_FAILURE() << refused << " was stored";
+        } catch (const base::Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Znak \"" + refused +
+                                                 "\" ne može se spremiti (nije u kodnoj stranici " +
+                                                 std::to_string(c.Number) + ")");
+        }
+        EXPECT_THROW(cp.FromUtf8("a\xC3"), base::Exception); // no UTF-8
     }
-    EXPECT_THROW(cp850.FromUtf8("a\xC3"), base::Exception);
-    EXPECT_EQ(cp850.Upper('a'), 'A');
-    EXPECT_EQ(cp1250.Upper(0x9A), 0x8A);
+    EXPECT_EQ(CodePage(1252).ToUtf8("\x81"), "\xEF\xBF\xBD"); // undefined in 1252
+    // A text cut to a field's bytes keeps whole characters.
+    EXPECT_EQ(CodePage(936).Fit("\xD6\xD0\xD6\xD0", 3), 2u);
+    EXPECT_EQ(CodePage(852).Fit("abc", 2), 2u);
+    EXPECT_EQ(CodePage(936).ToUtf8("a\xD6"), "a\xEF\xBF\xBD"); // a character cut off by the field's end
+    for (const int unknown : {0, 10000, 65001}) {
+        EXPECT_FALSE(CodePage::Converts(unknown)) << unknown;
+        EXPECT_THROW(CodePage{unknown}, base::Exception) << unknown;
+    }
 }
 
 // A table written here holds exactly the data blocks the reference writer produced for the same rows.

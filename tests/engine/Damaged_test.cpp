@@ -63,11 +63,29 @@ protected:
     std::string db, mb;
 };
 
+// A file that ends inside its last block but holds every row that block counts (another program left it so)
+// reads as if padded with zeros, and the next write pads it; one cut into a row names the file.
 TEST_F(DamagedTest, TruncatedFilesNameTheFile) {
-    for (std::size_t len :
-         {db.size() - 1, db.size() - 2048, std::size_t{2047}, std::size_t{100}, std::size_t{0}}) {
+    const auto* h = reinterpret_cast<const unsigned char*>(db.data());
+    const std::size_t blockSize = h[5] * 1024u, recordSize = codec::GetU16(h);
+    const std::size_t lastBlock = codec::GetU16(h + 2) + (codec::GetU16(h + 0x0C) - 1u) * blockSize;
+    const std::size_t rowsEnd =
+        lastBlock + 6 + (static_cast<std::int16_t>(codec::GetU16(h + lastBlock + 4)) + recordSize);
+    ASSERT_LT(rowsEnd, db.size());
+    for (std::size_t len : {rowsEnd - 1, db.size() - blockSize, lastBlock + 5, std::size_t{2047},
+                            std::size_t{100}, std::size_t{0}}) {
         Put("ROBA.DB", db.substr(0, len));
         EXPECT_EQ(ReadAll(), "Datoteka ROBA.DB je oštećena") << len;
+    }
+    for (std::size_t len : {rowsEnd, db.size() - 1}) {
+        Put("ROBA.DB", db.substr(0, len));
+        EXPECT_EQ(ReadAll(), "") << len;
+        auto t = Table::Open(tmp.Path(), "ROBA.DB", OpenMode::Shared);
+        EXPECT_EQ(t->RecordCount(), 120);
+        t->OpenCursor()->Insert({Value(), Value::Text("novi"), Value::Float(1), Value()});
+        EXPECT_EQ(fs::file_size(tmp / "ROBA.DB"), db.size()) << len;
+        t.reset();
+        EXPECT_EQ(ReadAll(), "") << len;
     }
     Put("ROBA.DB", db);
     // A memo file cut short loses only the texts that stood in the lost part; the table still opens.
@@ -125,12 +143,19 @@ TEST_F(DamagedTest, AMemoFileDamagedUnderATableReadByBlockIsFoundWithTheRowsItSp
         EXPECT_EQ(c->Read()[3].AsText(), expected[sound]);
         EXPECT_EQ(walk(*t), expected);
         EXPECT_EQ(t->DamageReport(), report);
-        // Writes go on where the memo file is sound.
-        c->Insert({Value(), Value::Text("novi"), Value(), Value::Text(std::string(700, 'n'))});
+        // Writes go on where the memo file is sound; one cut short takes none (a new text would land in the
+        // space a cut one names) until the table check rebuilds it.
+        const Row row{Value(), Value::Text("novi"), Value(), Value::Text(std::string(700, 'n'))};
+        if (m == bad) {
+            c->Insert(row);
+        } else {
+            EXPECT_THROW(c->Insert(row), DamagedFile);
+            EXPECT_EQ(tmp.Read("ROBA.MB"), m);
+        }
         c.reset();
         t.reset();
         auto again = Table::Open(tmp.Path(), "ROBA.DB", OpenMode::Shared);
-        EXPECT_EQ(walk(*again).back(), std::string(700, 'n'));
+        EXPECT_EQ(walk(*again).back(), m == bad ? std::string(700, 'n') : expected.back());
     }
 }
 
@@ -431,6 +456,10 @@ protected:
     std::string Check(const std::string& d, const std::string& m) {
         Put("ROBA.DB", d);
         Put("ROBA.MB", m);
+        return Verify();
+    }
+    // The same over the files as they are.
+    std::string Verify() {
         reported = true;
         try {
             auto t = Table::Open(tmp.Path(), "ROBA.DB", OpenMode::Shared);
@@ -486,9 +515,25 @@ TEST_P(MemoDamageTest, AChangedOrCutMemoFileIsReportedNeverServed) {
         damaged += reported ? 1 : 0;
     }
     EXPECT_GT(damaged, 100);
-    // Cut short anywhere: at whole units, at sectors and at odd lengths.
-    for (std::size_t len = 4096; len < mb.size(); len += 512 + (len / 512 % 3 == 0 ? rng() % 512 : 0))
+    // Cut short anywhere: at whole units, at sectors and at odd lengths. A memo file known to be cut takes
+    // no write (a new text would fill the space a cut one names and make it read as whole), so after an
+    // insert and a delete of rows with long texts the cut texts are still marked.
+    for (std::size_t len = 4096; len < mb.size(); len += 512 + (len / 512 % 3 == 0 ? rng() % 512 : 0)) {
         ASSERT_EQ(Check(db, mb.substr(0, len)), "") << "the memo file cut to " << len << " bytes";
+        if (!reported) continue;
+        try {
+            auto t = Table::Open(tmp.Path(), "ROBA.DB", OpenMode::Shared);
+            auto c = t->OpenCursor();
+            c->Insert({Value::Int(1000), Value::Text(std::string(5000, 'n'))});
+            ADD_FAILURE() << "a write went into a memo file cut to " << len << " bytes";
+            if (c->FindKey({Value::Int(89)})) c->Delete();
+        } catch (const DamagedFile& e) {
+            EXPECT_STREQ(e.what(), "Datoteka ROBA.MB je oštećena");
+        }
+        ASSERT_EQ(Verify(), "") << "the memo file cut to " << len << " bytes, then written";
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(tmp.Read("ROBA.MB"), mb.substr(0, len));
+    }
     // The modification number a row's memo field carries no longer matches its text's.
     std::string d = db;
     const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());

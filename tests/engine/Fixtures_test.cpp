@@ -328,3 +328,199 @@ TEST(ForeignLayout, EmptyBlocksAreRepairedAndUnsortedKeysReportedDamaged) {
 }
 
 } // namespace
+
+namespace {
+
+// A table keyed by text in another program's sort order ("ANSIINTL": a collation of letters the engine does
+// not know) takes only keys whose place is sure: ASCII text that stands among its neighbours alike whether
+// letters' case counts or not; others are refused with a word, never misplaced. Keys stored in that order
+// but not in the engine's are told as such, not as damage.
+TEST(ForeignLayout, AKeyInAnUnknownSortOrderIsRefusedNotMisplaced) {
+    testsupport::TempFolder tmp;
+    CreateTable(tmp.Path(), "SORT.DB",
+                {{"Sifra", FieldType::Alpha, 10, false}, {"Id", FieldType::Long, 0, false}});
+    {
+        auto t = Table::Open(tmp.Path(), "SORT.DB", OpenMode::Exclusive);
+        t->AddIndex({"", "Sifra", true, true, false, false});
+        auto c = t->OpenCursor();
+        c->Insert({Value::Text("ABC"), Value::Int(1)});
+        c->Insert({Value::Text("abd"), Value::Int(2)});
+        c->Insert({Value::Text("Ča"), Value::Int(3)});
+    }
+    std::string db = tmp.Read("SORT.DB");
+    const std::size_t id = db.find("ansislov");
+    ASSERT_NE(id, std::string::npos);
+    db.replace(id, 8, "ANSIINTL");
+    fs::remove(tmp / "SORT.DB");
+    tmp.Write("SORT.DB", db);
+    {
+        auto t = Table::Open(tmp.Path(), "SORT.DB", OpenMode::Shared);
+        auto c = t->OpenCursor();
+        for (const char* refused : {"čep", "ABD", "ABE", "ZZZ"}) {
+            try {
+                c->Insert({Value::Text(refused), Value::Int(9)});
+                ADD_FAILURE() << refused << " was placed";
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "Ključ \"" + std::string(refused) +
+                              "\" ne može se upisati u tablicu SORT.DB: ne zna se njegovo "
+                              "mjesto u redoslijedu \"ANSIINTL\" te tablice");
+            }
+        }
+        c->Insert({Value::Text("ABCD"), Value::Int(4)});
+        ASSERT_TRUE(c->FindKey({Value::Text("abd")}));
+        c->Modify({Value::Text("abd"), Value::Int(5)}); // the key stays: nothing to place
+        ASSERT_TRUE(c->FindKey({Value::Text("ABCD")}));
+        EXPECT_THROW(c->Modify({Value::Text("abc"), Value::Int(4)}), Error);
+        std::vector<std::string> keys;
+        for (c->First(); c->OnRow(); c->Next())
+            keys.push_back(c->Read()[0].AsText());
+        EXPECT_EQ(keys, (std::vector<std::string>{"ABC", "ABCD", "abd", "Ča"}));
+    }
+    // Its keys stored in an order that is not the engine's: "Ča" before "abd" (a collation of letters).
+    std::string unsorted = tmp.Read("SORT.DB");
+    const std::size_t rec = 14, third = 0x800 + 6 + 2 * rec;
+    const std::string abd = unsorted.substr(third, rec), ca = unsorted.substr(third + rec, rec);
+    ASSERT_EQ(abd.substr(0, 3), "abd");
+    unsorted.replace(third, rec, ca);
+    unsorted.replace(third + rec, rec, abd);
+    fs::remove(tmp / "SORT.DB");
+    fs::remove(tmp / "SORT.PX");
+    tmp.Write("SORT.DB", unsorted);
+    try {
+        Table::Open(tmp.Path(), "SORT.DB", OpenMode::Shared);
+        ADD_FAILURE() << "keys out of the engine's order were taken";
+    } catch (const DamagedFile& e) {
+        EXPECT_STREQ(e.what(),
+                     "Tablica SORT.DB slaže ključeve redoslijedom \"ANSIINTL\", koji program ne zna");
+    }
+    EXPECT_EQ(SalvageTable(tmp.Path(), "SORT.DB").Rows.size(), 4u);
+
+    // A code page the program cannot convert: the table is refused before a row is read, as what it is.
+    std::string noPage = tmp.Read("SORT.DB");
+    codec::PutU16(reinterpret_cast<unsigned char*>(noPage.data()) + 0x6A, 0);
+    fs::remove(tmp / "SORT.DB");
+    tmp.Write("SORT.DB", noPage);
+    try {
+        Table::Open(tmp.Path(), "SORT.DB", OpenMode::Shared);
+        ADD_FAILURE() << "a table in code page 0 was read";
+    } catch (const UnreadableTable& e) {
+        EXPECT_STREQ(e.what(), "Tablica SORT.DB je u kodnoj stranici 0, koju program ne čita");
+    }
+    EXPECT_THROW(SalvageTable(tmp.Path(), "SORT.DB"), UnreadableTable);
+    EXPECT_EQ(tmp.Read("SORT.DB"), noPage);
+}
+
+} // namespace
+
+namespace {
+
+// A byte its code page leaves undefined (another program stored it) reads as U+FFFD and stays as stored
+// through an edit of the row's other values; a text typed in its place must be one the code page holds.
+TEST(ForeignLayout, AnUndefinedByteStaysThroughAnEditOfTheRow) {
+    testsupport::TempFolder tmp;
+    CreateTable(tmp.Path(), "BAJT.DB",
+                {{"Naziv", FieldType::Alpha, 10, false},
+                 {"Opis", FieldType::Memo, 4, false},
+                 {"Kolicina", FieldType::Long, 0, false}});
+    Table::Open(tmp.Path(), "BAJT.DB", OpenMode::Shared)
+        ->OpenCursor()
+        ->Insert({Value::Text("aXb"), Value::Text("cXd"), Value::Int(1)});
+    std::string db = tmp.Read("BAJT.DB");
+    const std::size_t row = 0x800 + 6;
+    ASSERT_EQ(db.substr(row, 3), "aXb");
+    db[row + 1] = '\x81'; // undefined in code page 1250
+    db[row + 10 + 1] = '\x81';
+    fs::remove(tmp / "BAJT.DB");
+    tmp.Write("BAJT.DB", db);
+    auto t = Table::Open(tmp.Path(), "BAJT.DB", OpenMode::Shared);
+    auto c = t->OpenCursor();
+    c->First();
+    Row r = c->Read();
+    EXPECT_EQ(r[0].AsText(), "a\xEF\xBF\xBD"
+                             "b");
+    r[2] = Value::Int(2);
+    c->Modify(r);
+    EXPECT_EQ(tmp.Read("BAJT.DB").substr(row, 28), db.substr(row, 24) + std::string("\x80\x00\x00\x02", 4));
+    r[0] = Value::Text("x\xEF\xBF\xBD");
+    EXPECT_THROW(c->Modify(r), Error);
+}
+
+} // namespace
+
+namespace {
+
+// Another program's free blocks: the header names the first, each its next. A write that takes one into use
+// lists the rest, so that program never writes over rows.
+TEST(ForeignLayout, TakingAFreeBlockListsTheOthers) {
+    testsupport::TempFolder tmp;
+    CreateTable(tmp.Path(), "SLOB.DB",
+                {{"Id", FieldType::Long, 0, false}, {"Tekst", FieldType::Alpha, 100, false}});
+    {
+        auto t = Table::Open(tmp.Path(), "SLOB.DB", OpenMode::Exclusive);
+        t->AddIndex({"", "Id", true, true, false, false});
+        auto c = t->OpenCursor();
+        for (int i = 1; i <= 29; ++i) // one full 3 KiB block
+            c->Insert({Value::Int(i), Value::Text("red")});
+    }
+    std::string db = tmp.Read("SLOB.DB");
+    const std::size_t bs = 3072, rec = 104;
+    ASSERT_EQ(static_cast<unsigned char>(db[5]), 3);
+    ASSERT_EQ(db.size(), 0x800 + bs);
+    db.resize(0x800 + 3 * bs, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(db.data());
+    for (const int at : {0x0A, 0x0C, 0x3A})
+        codec::PutU16(p + at, 3);
+    codec::PutU16(p + 0x4D, 3); // the list: 3, then 2
+    codec::PutU16(p + 0x800 + 2 * bs, 2);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{2}})
+        codec::PutU16(p + 0x800 + block * bs + 4, static_cast<std::uint16_t>(-static_cast<int>(rec)));
+    fs::remove(tmp / "SLOB.DB");
+    tmp.Write("SLOB.DB", db);
+    auto header = [&](std::size_t at) {
+        return codec::GetU16(reinterpret_cast<const unsigned char*>(tmp.Read("SLOB.DB").data()) + at);
+    };
+    {
+        auto t = Table::Open(tmp.Path(), "SLOB.DB", OpenMode::Shared);
+        auto c = t->OpenCursor();
+        c->Insert({Value::Int(30), Value::Text("novi")}); // takes block 2
+        EXPECT_EQ(header(0x4D), 3);
+        EXPECT_EQ(header(0x800 + 2 * bs), 0);
+        for (int i = 31; i <= 59; ++i) // and then block 3
+            c->Insert({Value::Int(i), Value::Text("novi")});
+        EXPECT_EQ(header(0x4D), 0);
+        EXPECT_EQ(t->RecordCount(), 59);
+    }
+    EXPECT_EQ(enginetest::CheckConsistency(tmp.Path(), "SLOB.DB"), "");
+}
+
+// A write into a table whose secondary index files another program wrote (and the engine does not) raises
+// the change count those files are checked against, in the .DB and in the .PX that repeats it; the
+// program's own tables keep theirs.
+TEST(Fixtures, AWriteRaisesTheChangeCountOfATableWithForeignIndexFiles) {
+    const fs::path folder = FixtureFolder();
+    if (folder.empty()) GTEST_SKIP() << "shared fixtures not present";
+    testsupport::TempFolder tmp;
+    CopyFamily(folder / "real", "CUSTOMER", tmp.Path());
+    auto count = [&](const char* file, std::size_t at) {
+        return static_cast<unsigned char>(tmp.Read(file)[at]);
+    };
+    const int before = count("CUSTOMER.DB", 0x2D);
+    {
+        auto t = Table::Open(tmp.Path(), "CUSTOMER.DB", OpenMode::Shared);
+        Row row(t->Fields().size());
+        row[1] = Value::Text("Novi kupac");
+        auto c = t->OpenCursor();
+        c->Insert(row);
+        EXPECT_EQ(count("CUSTOMER.DB", 0x2D), before + 1);
+        c->Insert(row);
+    }
+    EXPECT_EQ(count("CUSTOMER.DB", 0x2D), before + 2);
+    EXPECT_EQ(count("CUSTOMER.PX", 0x2C), before + 2);
+
+    CreateTable(tmp.Path(), "NASA.DB", {{"Id", FieldType::Long, 0, false}});
+    Table::Open(tmp.Path(), "NASA.DB", OpenMode::Shared)->OpenCursor()->Insert({Value::Int(1)});
+    EXPECT_EQ(count("NASA.DB", 0x2D), 2);
+}
+
+} // namespace

@@ -20,6 +20,12 @@
 extern "C" {
 #include <paradox.h>
 }
+#include "base/Text.h"
+#include "engine/codec/DbHeader.h"
+
+#include <cstring>
+#include <iconv.h>
+#include <map>
 #endif
 
 #ifdef PLOM_HAVE_PXLIB
@@ -312,6 +318,285 @@ TEST(ForeignReader, MillionRowPrimaryIndexReadsWithPxlib) {
     if (!testsupport::InCI() && std::getenv("PLOM_LARGE_TESTS") == nullptr)
         GTEST_SKIP() << "a million rows: set PLOM_LARGE_TESTS=1";
     MakeAndRead({{"MILIJUN.DB", 1000000, 0}});
+}
+
+// Text in a code page, converted by the C library on the test's side.
+std::string Encoded(const std::string& utf8, int codePage) {
+    const std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open(name.c_str(), "UTF-8");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
+    std::string out(utf8.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size(), outLeft = out.size();
+    char* o = out.data();
+    EXPECT_NE(iconv(cd, &in, &inLeft, &o, &outLeft), static_cast<std::size_t>(-1)) << utf8;
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+std::string Decoded(const std::string& bytes, int codePage) {
+    const std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    std::string out(bytes.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size(), outLeft = out.size();
+    char* o = out.data();
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// A table another program opened: its Alpha texts (in UTF-8, as the library converts them) and record count.
+struct PxTable {
+    pxdoc_t* Doc = nullptr;
+    std::string Errors;
+    explicit PxTable(const fs::path& file, bool utf8 = true) {
+        Doc = PX_new3(Collect, nullptr, nullptr, nullptr, &Errors);
+        if (PX_open_file(Doc, file.c_str()) < 0) ADD_FAILURE() << file << ": " << Errors;
+        if (utf8) PX_set_targetencoding(Doc, "UTF-8");
+    }
+    ~PxTable() {
+        PX_close(Doc);
+        PX_delete(Doc);
+    }
+    PxTable(const PxTable&) = delete;
+    PxTable& operator=(const PxTable&) = delete;
+    // Every record's Alpha values, "|" between them, "-" for a null.
+    std::vector<std::string> AlphaRows() {
+        std::vector<std::string> rows;
+        std::vector<char> record(static_cast<std::size_t>(PX_get_recordsize(Doc)));
+        pxfield_t* fields = PX_get_fields(Doc);
+        for (int r = 0; r < PX_get_num_records(Doc); ++r) {
+            if (!PX_get_record(Doc, r, record.data())) {
+                ADD_FAILURE() << "record " << r << ": " << Errors;
+                break;
+            }
+            std::string row;
+            int at = 0;
+            for (int f = 0; f < PX_get_num_fields(Doc); at += fields[f].px_flen, ++f) {
+                if (fields[f].px_ftype != pxfAlpha) continue;
+                char* text = nullptr;
+                if (PX_get_data_alpha(Doc, record.data() + at, fields[f].px_flen, &text) > 0) {
+                    row += text;
+                    Doc->free(Doc, text);
+                } else {
+                    row += "-";
+                }
+                row += "|";
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+std::vector<std::string> EngineAlphaRows(Table& t) {
+    std::vector<std::string> rows;
+    auto c = t.OpenCursor();
+    for (c->First(); c->OnRow(); c->Next()) {
+        const Row row = c->Read();
+        std::string text;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (t.Fields()[i].Type != FieldType::Alpha) continue;
+            text += (row[i].IsNull() ? std::string("-") : row[i].AsText()) + "|";
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// A table in each code page another program may have written, made by the other library: the engine reads
+// its field name and its accented value in that code page, writes another one that the other library reads
+// back, and refuses a letter the code page lacks, naming it, without changing a row.
+TEST(ForeignReader, TablesOfEveryCodePageKeepTheirOwnLetters) {
+    PX_boot();
+    struct Case {
+        int CodePage;
+        std::string Field, Value, Other, Refused;
+    };
+    const std::vector<Case> cases = {
+        {437, "Adhérent", "Adhérent ñ", "çà ü", "č"}, {850, "Nième", "Ø é", "õ Ü", "č"},
+        {852, "Šifra", "čćžšđ", "ČĆŽŠĐ", "Ж"},        {866, "Имя", "Привет", "ЖЯ", "č"},
+        {1250, "Šifra", "čćžšđ", "ČĆŽŠĐ", "Ж"},       {1251, "Имя", "Привет", "ЖЯ", "č"},
+        {1252, "Nième", "€ é", "œ Ü", "č"},           {936, "名称", "中文", "汉字", "ŧ"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.CodePage);
+        testsupport::TempFolder dir;
+        const fs::path file = dir / "STRANA.DB";
+        {
+            pxdoc_t* px = PX_new();
+            auto* fields = static_cast<pxfield_t*>(std::malloc(2 * sizeof(pxfield_t)));
+            fields[0] = {strdup(Encoded(k.Field, k.CodePage).c_str()), pxfAlpha, 20, 0};
+            fields[1] = {strdup("Id"), pxfLong, 4, 0};
+            ASSERT_GE(PX_create_file(px, fields, 2, file.c_str(), pxfFileTypNonIndexDB), 0);
+            PX_set_value(px, "codepage", static_cast<float>(k.CodePage));
+            char record[24] = {};
+            std::string value = Encoded(k.Value, k.CodePage);
+            PX_put_data_alpha(px, record, 20, value.data());
+            PX_put_data_long(px, record + 20, 4, 1);
+            PX_put_record(px, record);
+            PX_close(px);
+            PX_delete(px);
+        }
+        {
+            auto t = Table::Open(dir.Path(), "STRANA.DB", OpenMode::Shared);
+            EXPECT_EQ(t->Fields()[0].Name, k.Field);
+            auto c = t->OpenCursor();
+            c->First();
+            EXPECT_EQ(c->Read()[0], Value::Text(k.Value));
+            c->Insert({Value::Text(k.Other), Value::Int(2)});
+            try {
+                c->Insert({Value::Text("a" + k.Refused), Value::Int(3)});
+                ADD_FAILURE() << k.Refused << " was stored";
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()), "Znak \"" + k.Refused +
+                                                     "\" ne može se spremiti (nije u kodnoj stranici " +
+                                                     std::to_string(k.CodePage) + ") (STRANA.DB)");
+            }
+            EXPECT_EQ(t->RecordCount(), 2);
+        }
+        PxTable px(file);
+        EXPECT_EQ(px.AlphaRows(), (std::vector<std::string>{k.Value + "|", k.Other + "|"}));
+        EXPECT_EQ(Decoded(PX_get_fields(px.Doc)[0].px_fname, k.CodePage), k.Field);
+    }
+}
+
+fs::path ForeignFixtures() {
+    const fs::path shared = testsupport::SharedFixtures();
+    return shared.empty() ? fs::path() : shared / "paradox" / "foreign";
+}
+
+// Copies a table's family (every file of its stem) into a writable folder.
+void CopyFamily(const fs::path& from, const std::string& table, const fs::path& to) {
+    const std::string stem = fs::path(table).stem().string();
+    for (const auto& e : fs::directory_iterator(from)) {
+        if (e.path().stem().string() != stem || e.path().extension() == ".json") continue;
+        fs::copy_file(e.path(), to / e.path().filename());
+        fs::permissions(to / e.path().filename(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = testsupport::ReadFile(e.path());
+    return files;
+}
+
+// Every table of the foreign fixtures reads as the other library reads it in its own code page (field names,
+// record count, every Alpha value), or is refused for what it is; either way no byte of its files changes.
+TEST(ForeignReader, ForeignTablesReadAsTheOtherLibraryReadsThem) {
+    const fs::path folder = ForeignFixtures();
+    if (folder.empty()) PLOM_SKIP_OUTSIDE_CI("shared fixtures not present");
+    PX_boot();
+    const std::map<std::string, std::string> refusals = {
+        {"EMPLOYEE.DB", "Tablica EMPLOYEE.DB je u starijem obliku Paradoxa (3.0), koji program ne čita"},
+        {"encrypted.db", "Tablica encrypted.db je zaštićena lozinkom, a program ne čita zaštićene tablice"}};
+    int read = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (base::UpperCase(e.path().extension().string()) != ".DB") continue;
+        SCOPED_TRACE(name);
+        testsupport::TempFolder dir;
+        CopyFamily(folder, name, dir.Path());
+        const auto before = FolderBytes(dir.Path());
+        try {
+            auto t = Table::Open(dir.Path(), name, OpenMode::Shared);
+            EXPECT_EQ(refusals.count(name), 0u);
+            PxTable px(dir / name);
+            const int codePage =
+                codec::GetU16(reinterpret_cast<const unsigned char*>(before.at(name).data()) + 0x6A);
+            ASSERT_EQ(t->Fields().size(), static_cast<std::size_t>(PX_get_num_fields(px.Doc)));
+            for (std::size_t i = 0; i < t->Fields().size(); ++i)
+                EXPECT_EQ(t->Fields()[i].Name, Decoded(PX_get_fields(px.Doc)[i].px_fname, codePage));
+            std::vector<std::string> ours = EngineAlphaRows(*t), theirs = px.AlphaRows();
+            std::sort(ours.begin(), ours.end());
+            std::sort(theirs.begin(), theirs.end());
+            EXPECT_EQ(ours.size(), theirs.size());
+            EXPECT_TRUE(ours == theirs);
+            ++read;
+        } catch (const Error& e) {
+            ASSERT_EQ(refusals.count(name), 1u) << e.what();
+            EXPECT_EQ(std::string(e.what()), refusals.at(name));
+            EXPECT_EQ(dynamic_cast<const UnreadableTable*>(&e) != nullptr, true);
+        }
+        EXPECT_TRUE(FolderBytes(dir.Path()) == before);
+    }
+    EXPECT_GE(read, 3);
+}
+
+// A key for a row after every row of a keyed table: a number past the last, an auto-increment left to the
+// table, a text after the last in byte order and with letters' case ignored.
+Row RowAfter(Table& t, const Row& last, int n) {
+    Row row(t.Fields().size());
+    for (int i = 0; i < t.KeyFieldCount(); ++i) {
+        const FieldDesc& f = t.Fields()[static_cast<std::size_t>(i)];
+        if (f.Type == FieldType::Alpha) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "~%04d", n);
+            row[static_cast<std::size_t>(i)] =
+                Value::Text(std::string(digits).substr(0, static_cast<std::size_t>(f.Size)));
+        } else if (f.Type == FieldType::Number || f.Type == FieldType::Currency) {
+            row[static_cast<std::size_t>(i)] = Value::Float((last.empty() ? 0 : last[i].AsFloat()) + n);
+        } else if (f.Type != FieldType::AutoInc) {
+            row[static_cast<std::size_t>(i)] = Value::Int((last.empty() ? 0 : last[i].AsInt()) + n);
+        }
+    }
+    return row;
+}
+
+// An insert that adds a block to a copy of each keyed table another program wrote leaves a .PX that the
+// other library's index reader takes, and reads every record through it in the engine's key order.
+TEST(ForeignReader, ABlockAddingInsertKeepsAForeignIndexReadable) {
+    const fs::path shared = testsupport::SharedFixtures();
+    if (shared.empty()) PLOM_SKIP_OUTSIDE_CI("shared fixtures not present");
+    PX_boot();
+    const fs::path foreign = shared / "paradox" / "foreign", real = shared / "paradox" / "real";
+    const std::vector<std::pair<fs::path, std::string>> tables = {
+        {foreign, "ORDERS.DB"}, {foreign, "ZIPCODES.DB"}, {real, "AREACODES.DB"}, {real, "CUSTOMER.DB"},
+        {real, "HERCULES.DB"},  {real, "long.db"},        {real, "memo.db"}};
+    for (const auto& [folder, name] : tables) {
+        SCOPED_TRACE(name);
+        testsupport::TempFolder dir;
+        CopyFamily(folder, name, dir.Path());
+        const std::string head = testsupport::ReadFile(dir / name).substr(0, 6);
+        const int perBlock = (static_cast<unsigned char>(head[5]) * 1024 - 6) /
+                             codec::GetU16(reinterpret_cast<const unsigned char*>(head.data()));
+        std::vector<Row> keys;
+        {
+            auto t = Table::Open(dir.Path(), name, OpenMode::Shared);
+            auto c = t->OpenCursor();
+            c->Last();
+            const Row last = c->OnRow() ? c->Read() : Row();
+            for (int n = 1; n <= perBlock + 1; ++n)
+                c->Insert(RowAfter(*t, last, n));
+            for (c->First(); c->OnRow(); c->Next())
+                keys.push_back(Row(c->Read().begin(), c->Read().begin() + t->KeyFieldCount()));
+        }
+        const std::string stem = fs::path(name).stem().string();
+        fs::path pxFile;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            if (e.path().stem() == stem && base::UpperCase(e.path().extension().string()) == ".PX")
+                pxFile = e.path();
+        PxTable px(pxFile, false), db(dir / name, false);
+        ASSERT_EQ(PX_read_primary_index(px.Doc), 0) << px.Errors;
+        ASSERT_EQ(PX_add_primary_index(db.Doc, px.Doc), 0) << db.Errors << px.Errors;
+        ASSERT_EQ(PX_get_num_records(db.Doc), static_cast<int>(keys.size()));
+        const codec::DbHeader h = codec::ParseDbHeader(testsupport::ReadFile(dir / name).substr(0, 0x800),
+                                                       fs::file_size(dir / name), name);
+        const codec::CodePage cp(h.CodePage);
+        std::vector<char> record(static_cast<std::size_t>(PX_get_recordsize(db.Doc)));
+        int wrong = 0;
+        for (std::size_t r = 0; r < keys.size(); ++r) {
+            ASSERT_TRUE(PX_get_record(db.Doc, static_cast<int>(r), record.data())) << r << db.Errors;
+            for (std::size_t k = 0; k < keys[r].size(); ++k) {
+                const auto* p = reinterpret_cast<const unsigned char*>(record.data()) + h.Fields[k].Offset;
+                if (codec::DecodeField(h.Fields[k], p, cp) != keys[r][k]) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 #else

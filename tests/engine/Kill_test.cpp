@@ -3,6 +3,7 @@
 // present).
 #include "Consistency.h"
 #include "engine/Engine.h"
+#include "engine/Journal.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -206,6 +207,44 @@ TEST(KillSafety, APendingJournalIsReplayedIntoACopyOfItsTable) {
         ASSERT_TRUE(c->FindKey({Value::Int(1)}));
         EXPECT_EQ(c->Read()[1].AsText(), std::string(700, 'b'));
     }
+}
+
+// Two writes of one transaction into one sector, with bytes between them that neither names (a header's
+// fields): merged into one write, the bytes between keep what the file held, and a replay of the journal
+// writes the same.
+TEST(KillSafety, WritesMergedInOneSectorKeepTheBytesBetweenThem) {
+    testsupport::TempFolder tmp;
+    std::string original(2048, '\0');
+    for (std::size_t i = 0; i < original.size(); ++i)
+        original[i] = static_cast<char>('A' + i % 26);
+    tmp.Write("ROBA.DB", original);
+    std::string expected = original;
+    expected.replace(0x06, 4, "1234");
+    expected.replace(0x12, 2, "xy");
+    expected.replace(0x10, 1, "z"); // a later write inside the merged range wins
+    Transaction t;
+    t.Writes.push_back({TableFile::Db, 0x12, "xy"});
+    t.Writes.push_back({TableFile::Db, 0x06, "1234"});
+    t.Writes.push_back({TableFile::Db, 0x10, "z"});
+    std::string journal;
+    {
+        TableFiles files(tmp / "ROBA.DB", tmp / "ROBA.PX", tmp / "ROBA.MB", "ROBA.DB");
+        Journal j(tmp / "ROBA.JNL", "ROBA.DB");
+        j.Commit(t, files);
+        journal = tmp.Read("ROBA.JNL");
+    }
+    EXPECT_EQ(tmp.Read("ROBA.DB"), expected);
+
+    // The same journal replayed onto the file as it was before the write.
+    fs::remove(tmp / "ROBA.DB");
+    tmp.Write("ROBA.DB", original);
+    journal[16] = 1;
+    fs::remove(tmp / "ROBA.JNL");
+    tmp.Write("ROBA.JNL", journal);
+    TableFiles files(tmp / "ROBA.DB", tmp / "ROBA.PX", tmp / "ROBA.MB", "ROBA.DB");
+    Journal j(tmp / "ROBA.JNL", "ROBA.DB");
+    EXPECT_TRUE(j.Recover(files));
+    EXPECT_EQ(tmp.Read("ROBA.DB"), expected);
 }
 
 } // namespace

@@ -1,11 +1,19 @@
 // Two real processes on one table: shared and exclusive opens, table and record locks, and change detection.
+#include "base/FileSystem.h"
+#include "engine/EditHooks.h"
 #include "engine/Engine.h"
+#include "engine/FileLock.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -278,6 +286,125 @@ TEST_F(LocksTest, RefreshShowsAnotherProcesssChanges) {
     c->Insert({Value(), Value::Text("naš")});
     EXPECT_EQ(c->Read()[0].AsInt(), 13);
     EXPECT_EQ(t->RecordCount(), 12);
+}
+
+// An edit starts from the row as the files hold it once its record lock is granted: another station's post
+// between this station's last look and its lock is what the edit shows and writes back; a row the other
+// deleted meanwhile is told, and the lock let go.
+TEST_F(LocksTest, AnEditStartsFromWhatAnotherStationPostedBeforeItsLock) {
+    Other other(tmp.Path());
+    ASSERT_EQ(other.Do('o'), 'K');
+    auto t = Table::Open(tmp.Path(), "PARTNER.DB", OpenMode::Shared);
+    auto c = t->OpenCursor();
+    ASSERT_TRUE(c->FindKey({Value::Int(5)}));
+    ASSERT_EQ(c->Read()[1].AsText(), "P4");
+    char step = 'm';
+    SetBeforeRecordLock([&] { EXPECT_EQ(other.Do(step), 'K'); });
+    c->LockRecord();
+    EXPECT_EQ(c->Read()[1].AsText(), "izmijenjen");
+    EXPECT_EQ(c->Read()[0].AsInt(), 5);
+    c->UnlockRecord();
+
+    step = 'e';
+    ASSERT_TRUE(c->FindKey({Value::Int(5)}));
+    EXPECT_THROW(c->LockRecord(), Error);
+    SetBeforeRecordLock(nullptr);
+    // The failed edit holds no lock: the row put back under the key is locked by the other station.
+    c->Insert({Value::Int(5), Value::Text("vraćen")});
+    ASSERT_EQ(other.Do('c'), 'K');
+    ASSERT_EQ(other.Do('o'), 'K');
+    EXPECT_EQ(other.Do('r'), 'K');
+}
+
+// Locks the file system refuses for another reason than another station's hold are told as what they are,
+// naming the table and the file system: never as a busy table or a locked record.
+class RefusingLocks : public base::FileSystem {
+public:
+    int Error = ENOLCK;
+    std::int64_t From = 0; // locks on bytes from here on are refused
+    int Lock(int fd, int command, struct flock* lock) override {
+        if (lock->l_type != F_UNLCK && lock->l_start >= From) {
+            errno = Error;
+            return -1;
+        }
+        return FileSystem::Lock(fd, command, lock);
+    }
+};
+
+TEST_F(LocksTest, ALockTheFileSystemRefusesIsToldAsWhatItIs) {
+    RefusingLocks refusing;
+    for (const int error : {ENOLCK, EINVAL, EOPNOTSUPP, EIO}) {
+        refusing.Error = error;
+        refusing.From = 0;
+        {
+            const base::ScopedFileSystem use(refusing);
+            try {
+                Table::Open(tmp.Path(), "PARTNER.DB", OpenMode::Shared);
+                ADD_FAILURE() << "opened without its lock";
+            } catch (const TableBusy& e) {
+                ADD_FAILURE() << "told busy: " << e.what();
+            } catch (const IoError& e) {
+                EXPECT_THAT(e.what(), ::testing::HasSubstr("Tablica PARTNER.DB se ne može zaključati"));
+                EXPECT_THAT(e.what(), ::testing::HasSubstr("datotečnom sustavu"));
+            }
+        }
+        auto t = Table::Open(tmp.Path(), "PARTNER.DB", OpenMode::Shared);
+        auto c = t->OpenCursor();
+        ASSERT_TRUE(c->FindKey({Value::Int(2)}));
+        refusing.From = lockspace::Records;
+        const base::ScopedFileSystem use(refusing);
+        EXPECT_THROW(c->LockRecord(), IoError) << error;
+    }
+}
+
+// A wait for a lock sleeps in the kernel until the holder lets it go or its process ends, or the wait's time
+// is up; it does not try again and again meanwhile.
+class CountingLocks : public base::FileSystem {
+public:
+    std::atomic<int> Tries{0}, Sleeps{0};
+    int Lock(int fd, int command, struct flock* lock) override {
+        if (lock->l_type != F_UNLCK) ++(command == F_OFD_SETLKW ? Sleeps : Tries);
+        return FileSystem::Lock(fd, command, lock);
+    }
+};
+
+TEST_F(LocksTest, AWaitSleepsUntilTheHolderLetsGoOrDies) {
+    const fs::path db = tmp.Path() / "PARTNER.DB";
+    LockFile waiter(db);
+    CountingLocks counting;
+    const base::ScopedFileSystem use(counting);
+    // Its time is up: not granted.
+    Other other(tmp.Path());
+    ASSERT_EQ(other.Do('o'), 'K');
+    ASSERT_EQ(other.Do('l'), 'K');
+    EXPECT_FALSE(waiter.LockWithin(lockspace::Write, 1, LockKind::Exclusive, 50));
+    EXPECT_LE(counting.Tries, 2);
+
+    // The holder's process dies while the waiter sleeps: the lock is the waiter's.
+    counting.Tries = 0;
+    std::thread kill([&] {
+        while (counting.Sleeps == 0 && counting.Tries < 100)
+            std::this_thread::yield();
+        other.Kill();
+    });
+    EXPECT_TRUE(waiter.LockWithin(lockspace::Write, 1, LockKind::Exclusive, 60000));
+    kill.join();
+    EXPECT_LE(counting.Tries, 1) << "the wait tried again and again";
+
+    // Another open of this process lets go.
+    LockFile holder(db);
+    waiter.Unlock(lockspace::Write, 1);
+    ASSERT_TRUE(holder.TryLock(lockspace::Write, 1, LockKind::Exclusive));
+    counting.Tries = 0;
+    counting.Sleeps = 0;
+    std::thread letGo([&] {
+        while (counting.Sleeps == 0 && counting.Tries < 100)
+            std::this_thread::yield();
+        holder.Unlock(lockspace::Write, 1);
+    });
+    EXPECT_TRUE(waiter.LockWithin(lockspace::Write, 1, LockKind::Exclusive, 60000));
+    letGo.join();
+    EXPECT_LE(counting.Tries, 1) << "the wait tried again and again";
 }
 
 } // namespace

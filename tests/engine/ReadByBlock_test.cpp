@@ -812,15 +812,18 @@ TEST(ReadByBlock, MemoTextsAreReadWithTheirRowsAndFollowAnotherStation) {
     EXPECT_EQ(enginetest::CheckConsistency(tmp.Path(), MemoName), "");
 }
 
-// Counts the bytes read from memo files (opened before or after it was put in place).
+// Counts the bytes read from memo files and primary index files (opened before or after it was put in
+// place).
 class MemoReads : public base::FileSystem {
 public:
     std::size_t Bytes = 0;
+    std::size_t PxBytes = 0;
     ssize_t PRead(int fd, void* data, size_t len, off_t offset) override {
         const ssize_t n = FileSystem::PRead(fd, data, len, offset);
         std::error_code ec;
         const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
         if (!ec && file.extension() == ".MB" && n > 0) Bytes += static_cast<std::size_t>(n);
+        if (!ec && file.extension() == ".PX" && n > 0) PxBytes += static_cast<std::size_t>(n);
         return n;
     }
 };
@@ -892,6 +895,28 @@ TEST(ReadByBlock, AnotherStationsMemoWriteIsTakenInWithoutReadingTheMemoFile) {
             EXPECT_LT(reads.Bytes, byBlock ? 8u * codec::MbUnit : memoBytes / 4) << "the memo file was read";
             EXPECT_EQ(ImageOf(*t).ReadWhole(), !byBlock);
         }
+        // Several writes at once, while this station did not look: taken in from what their notes say they
+        // wrote, neither the memo file nor the primary index read whole.
+        std::vector<std::string> writes = {tmp.Path().string()};
+        for (const auto& [key, text] : theirs) {
+            const std::int64_t k = key >= 2000 ? key + 100 : key + 1;
+            writes.push_back((key >= 2000 ? "+" : "") + std::to_string(k) + "=" + text);
+            model[k] = text;
+        }
+        auto other = testsupport::ChildProcess::Role("MemoOtherStation", writes);
+        const auto end = other->Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(end && end->Success()) << (end ? end->Describe() : "still running");
+        MemoReads reads;
+        {
+            const base::ScopedFileSystem scope(reads);
+            t->Refresh();
+            c->Insert(NoteRow(mine, model[mine] = std::string(30, 'm')));
+            ++mine;
+            c->Insert(NoteRow(mine, model[mine] = std::string(2100, 'M')));
+            ++mine;
+        }
+        EXPECT_LT(reads.Bytes, byBlock ? 16u * codec::MbUnit : memoBytes / 4) << "the memo file was read";
+        EXPECT_LT(reads.PxBytes, fs::file_size(tmp / "NAPOMENE.PX") / 2) << "the primary index was read";
         expectAll(*t);
         c.reset();
         t.reset();

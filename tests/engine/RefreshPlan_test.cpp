@@ -242,7 +242,9 @@ TEST(RefreshPlan, IsNoneWhenTheFileWasCutShort) {
         b.Image.Modify(RowWithKey(b.Image, 100),
                        {Value::Int(100), Value::Text("promijenjeno"), Value::Int(0)});
     });
-    fs::resize_file(db, fs::file_size(db) - 1024);
+    // The last block goes whole (a file that ends inside it but holds all of its rows is not cut short).
+    const std::string head = testsupport::ReadFile(db).substr(0, 6);
+    fs::resize_file(db, fs::file_size(db) - static_cast<unsigned char>(head[5]) * 1024u);
 
     EXPECT_FALSE(TableRefresh(a.Image).Plan().has_value());
     try {

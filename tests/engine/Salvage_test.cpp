@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -154,6 +156,38 @@ TEST_F(SalvageTest, DuplicateKeysKeepTheFirstAndBadValuesDropTheRow) {
     ExpectRows(s, keys);
     EXPECT_EQ(s.Report.DuplicateKeys, 1);
     EXPECT_EQ(s.Report.RowsDropped, 1);
+}
+
+// Values another program may store, which the normal read delivers (a date before year 1, a number that is
+// no number, a text with control characters), are kept by the salvage too.
+TEST_F(SalvageTest, WhatTheNormalReadKeepsTheSalvageKeeps) {
+    std::string odd = db;
+    auto* p = reinterpret_cast<unsigned char*>(odd.data()) + BlockStart(1) + 6;
+    codec::EncodeFloat(std::nan(""), p + 24);
+    codec::EncodeInt(-5, p + 32, 4);
+    p[4] = 0x01;
+    Put(odd);
+    Row expected;
+    {
+        auto t = Table::Open(tmp.Path(), "NALOG.DB", OpenMode::Shared);
+        auto c = t->OpenCursor();
+        c->First();
+        expected = c->Read();
+    }
+    ASSERT_TRUE(std::isnan(expected[2].AsFloat()));
+    ASSERT_EQ(expected[3], Value::Date(-5));
+    codec::PutU16(reinterpret_cast<unsigned char*>(odd.data()) + BlockStart(3), 1); // and the chain loops
+    Put(odd);
+    ExpectDamaged();
+    const SalvagedTable s = SalvageTable(tmp.Path(), "NALOG.DB");
+    ASSERT_EQ(s.Rows.size(), original.size());
+    const auto first =
+        std::find_if(s.Rows.begin(), s.Rows.end(), [&](const Row& r) { return r[0] == expected[0]; });
+    ASSERT_NE(first, s.Rows.end());
+    EXPECT_TRUE(std::isnan((*first)[2].AsFloat()));
+    EXPECT_EQ((*first)[1], expected[1]);
+    EXPECT_EQ((*first)[3], expected[3]);
+    EXPECT_EQ(s.Report.RowsDropped, 0);
 }
 
 TEST_F(SalvageTest, MemosFallBackToTheTextTheRecordKeeps) {

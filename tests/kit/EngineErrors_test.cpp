@@ -131,13 +131,13 @@ TEST_F(EngineErrorTest, EveryEntryFromQtSurvivesTheErrorAndTellsItOnce) {
         {"control timer",
          [&] {
              const int id = probe->startTimer(1);
-             QTest::qWait(20);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }, 5000)) << "the timer ticked";
              probe->killTimer(id);
          }},
         {"form timer",
          [&] {
              timer->SetEnabled(true);
-             QTest::qWait(20);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }, 5000)) << "the timer ticked";
              timer->SetEnabled(false);
          }},
         {"form resized",

@@ -33,13 +33,13 @@ TEST_F(KitEditTest, TypedTextStaysInTheEditUntilItIsLeft) {
     EXPECT_EQ(F("Sifra"), "A1");
     EXPECT_TRUE(form->eSifra->Modified());
     Press(Qt::Key_Tab);
-    EXPECT_EQ(F("Sifra"), "B7") << "a focus change writes through the link";
-    EXPECT_TRUE(calls.empty()) << "only a leave by key runs OnExitChanged";
+    EXPECT_EQ(F("Sifra"), "B7") << "a focus change writes the text";
+    EXPECT_EQ(calls, (std::vector<std::string>{"B7|changed|A1"})) << "and the form reacts as to Enter";
     // Enter after an edit: the handler sees the new text in the field, the old one in OldText.
     form->eSifra->SetFocus();
     Type("C9");
     Press(Qt::Key_Return);
-    EXPECT_EQ(calls, (std::vector<std::string>{"C9|changed|B7"}));
+    EXPECT_EQ(calls.back(), "C9|changed|B7");
     EXPECT_EQ(form->ActiveControl(), form->eCijena);
     // Typed and typed back: the handler runs with the value unchanged and nothing is written.
     form->eSifra->SetFocus();
@@ -214,12 +214,12 @@ TEST_F(PercentEditTest, PercentageAndAmountComputeEachOther) {
     Press(Qt::Key_Return);
     EXPECT_DOUBLE_EQ(Num("Iznos"), 100);
     EXPECT_DOUBLE_EQ(Num("Rabat"), 33.333);
-    // Left with Tab after a change: the value is written, the result is not computed again.
+    // Left with Tab after a change: the value is written and the result computed, as by Enter.
     form->eRabat->SetFocus();
     Type("10");
     Press(Qt::Key_Tab);
     EXPECT_DOUBLE_EQ(Num("Rabat"), 10);
-    EXPECT_DOUBLE_EQ(Num("Iznos"), 100);
+    EXPECT_DOUBLE_EQ(Num("Iznos"), 30);
 }
 
 TEST_F(PercentEditTest, ARefusalRestoresTheValueAndTheResult) {

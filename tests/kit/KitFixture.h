@@ -141,9 +141,7 @@ inline void When(std::function<bool()> ready, std::function<void()> f) {
 
 // Lets the event loop run until ready() holds (at most two seconds); answers ready().
 inline bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 200 && !ready(); ++i)
-        QTest::qWait(10);
-    return ready();
+    return QTest::qWaitFor(ready, 2000);
 }
 
 // A data form: two edits, a grid, a save button, and the "PARTNER.DB" table of "Global" at the end.

@@ -424,6 +424,34 @@ TEST_F(LookupTest, F2OpensThePickerWhoseCodeComesBackIntoTheLookup) {
     EXPECT_EQ(Codes()[0], "A1=Prvi/2");
 }
 
+// F2 that brings no code back (no picker, or one closed without a choice) edits nothing: leaving runs no exit
+// handler, and the row deleted meanwhile by another station (the lookup shows it gone) leaves the field as it
+// was.
+TEST_F(LookupTest, F2WithoutACodeBackEditsNothing) {
+    ShowWithLookups();
+    kit::TDBLookupField& c = *cGrupa;
+    int handled = 0;
+    c.OnExitChanged = [&](fw::Component&) { ++handled; };
+    c.OnF2Press = [](fw::Component&) {};
+    c.SetFocus();
+    Press(Qt::Key_F2);
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(Codes()[0], "A1=Prvi/1");
+    c.OnF2Press = [](fw::Component&) {
+        fw::TTable other;
+        Setup(other, "Global", "GRUPE.DB");
+        other.Open();
+        other.First();
+        other.Delete();
+    };
+    c.SetFocus();
+    Press(Qt::Key_F2);
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(Codes()[0], "A1=Prvi/1");
+}
+
 TEST_F(LookupTest, ACodeTypedOverARecordNeverRewritesIt) {
     ShowWithLookups();
     // "B2" typed over "A1" and created: a new record, "A1" keeps its code, name and group.

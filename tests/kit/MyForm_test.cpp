@@ -5,11 +5,15 @@
 namespace kittest {
 namespace {
 
-// A key control that records its code searches.
+// A key control that records its code searches: the settlings of Enter.
 class CodeEdit : public fw::Edit, public kit::CodeControl {
 public:
     using fw::Edit::Edit;
-    void SearchCode() override { ++searches; }
+    void SearchCode() override { ParentForm()->Leave(fw::Road::Enter, this); }
+    fw::Settled Settle(fw::Road road) override {
+        if (road == fw::Road::Enter) ++searches;
+        return fw::Settled::Nothing;
+    }
     int searches = 0;
 };
 

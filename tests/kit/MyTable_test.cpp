@@ -4,6 +4,7 @@
 #include "app/tables/EngineTables.h"
 #include "app/tables/TableEngine.h"
 #include "app/tables/TableFiles.h"
+#include "engine/codec/Bytes.h"
 #include "engine/Engine.h"
 #include "tests/support/ChildProcess.h"
 
@@ -408,6 +409,50 @@ TEST_F(RealRegisterTest, PostsAndDeletesMarkTheRowClosingCountsItOff) {
     EXPECT_EQ(Row("TESTNI.DB"), std::make_pair(1, false));
     t.Close();
     EXPECT_EQ(Row("TESTNI.DB").first, 0);
+}
+
+// A table cut to half its size (a copy taken while it was written): the form's open fails, the repair
+// rebuilds it from the rows a salvage reads, and says so with its counts before the table is used.
+TEST_F(RealRegisterTest, ARepairThatLosesRowsIsToldBeforeTheTableOpens) {
+    app::ScriptedDialogs dialogs;
+    app::CheckTablesOf("SIF_ROBE.DB", "Global", false);
+    {
+        auto table = engine::Table::Open(folder / "global", "SIF_ROBE.DB", engine::OpenMode::Shared);
+        auto cursor = table->OpenCursor();
+        for (int i = 1; i <= 42; ++i) {
+            engine::Row row(table->Fields().size());
+            row[0] = engine::Value::Int(1);
+            row[1] = engine::Value::Text("A" + std::to_string(100 + i));
+            row[2] = engine::Value::Int(i);
+            row[9] = engine::Value::Text("artikl čćž " + std::to_string(i));
+            cursor->Insert(row);
+        }
+    }
+    const std::filesystem::path db = folder / "global" / "SIF_ROBE.DB";
+    const std::string whole = testsupport::ReadFile(db);
+    std::filesystem::resize_file(db, whole.size() / 2);
+    // The rows of the blocks the cut leaves whole, and those of the block it cuts into.
+    const auto* h = reinterpret_cast<const unsigned char*>(whole.data());
+    const std::size_t header = engine::codec::GetU16(h + 2), bs = h[5] * 1024u, rs = engine::codec::GetU16(h);
+    std::int64_t kept = 0;
+    for (std::size_t at = header; at + 6 <= whole.size() / 2; at += bs) {
+        const auto add = static_cast<std::int16_t>(engine::codec::GetU16(h + at + 4));
+        for (int i = 0; add >= 0 && i <= add / static_cast<int>(rs); ++i)
+            kept += at + 6 + (i + 1) * rs <= whole.size() / 2 ? 1 : 0;
+    }
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, 42);
+
+    kit::TMyTable t;
+    Setup(t, "Global", "SIF_ROBE.DB");
+    t.Open();
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Tablica SIF_ROBE.DB je bila oštećena: spašeno " +
+                                                        std::to_string(kept) +
+                                                        " od 42 zapisa; oštećena datoteka je spremljena kao "
+                                                        "Damaged_SIF_ROBE.DB"});
+    EXPECT_EQ(t.RecordCount(), kept);
+    EXPECT_TRUE(engine::TableExists(folder / "global", "Damaged_SIF_ROBE.DB"));
+    t.Close();
 }
 
 // Another program instance holds the register of the folder given open (shared) until its stdin closes; it

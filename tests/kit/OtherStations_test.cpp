@@ -7,6 +7,7 @@
 #include "kit/LookupFields.h"
 #include "kit/PercentEdits.h"
 #include "tests/kit/CodeListFixture.h"
+#include "tests/kit/EveryKindForm.h"
 
 #include <deque>
 #include <filesystem>
@@ -270,87 +271,24 @@ TEST_F(OtherStationTest, ACodeTypedAfterTheRefreshMovedTheFieldsRecordIsRefused)
     }
 }
 
-// A form with a control of every kind the kit makes over a record, and the register its lookups name.
-class HeldRecordTest : public OtherStationTest {
+// The every-kind form among stations.
+class HeldRecordTest : public EveryKindTest {
 protected:
     HeldRecordTest() {
-        form.reset();
-        {
-            fw::TTable t;
-            Setup(t, "Global", "SIFRE.DB");
-            t.FieldDefs().Add("Sifra", fw::ftString, 6);
-            t.FieldDefs().Add("Naziv", fw::ftString, 20);
-            t.FieldDefs().Add("Grupa", fw::ftInteger);
-            t.FieldDefs().Add("Opis", fw::ftMemo, 10);
-            t.IndexDefs().Add("", "Sifra", fw::ixPrimary | fw::ixUnique);
-            t.IndexDefs().Add("NAZIV", "Naziv", fw::ixCaseInsensitive);
-            t.CreateTable();
-            fw::TTable g;
-            Setup(g, "Global", "GRUPE.DB");
-            g.FieldDefs().Add("Code", fw::ftAutoInc);
-            g.FieldDefs().Add("Sifra", fw::ftString, 4);
-            g.IndexDefs().Add("", "Code", fw::ixPrimary | fw::ixUnique);
-            g.IndexDefs().Add("SIFRA", "Sifra", fw::ixCaseInsensitive);
-            g.CreateTable();
-            g.Open();
-            for (const char* code : {"G1", "G2"}) {
-                g.Append();
-                g.FieldByName("Sifra").SetAsString(code);
-                g.Post();
-            }
-        }
-        Fill({{"A1", "Prvi"}, {"A3", "N"}, {"A5", "Peti"}});
-        form.reset(fw::CreateForm<CodeListForm>(nullptr, [this](CodeListForm& f) {
-            int y = 90;
-            auto place = [&](auto* c, const char* name, const char* field) {
-                c->SetName(name);
-                c->SetBounds(10, y, 150, 24);
-                y += 30;
-                c->SetDataSource(&f.sSifre);
-                c->SetDataField(field);
-                return c;
-            };
-            place(new kit::TDBField(&f, &f), "eIme", "Naziv")->Capitalize = false;
-            place(new kit::TDBVarP(&f, &f), "eGrupaBroj", "Grupa");
-            auto lookup = [&](auto* c, const char* name) {
-                place(c, name, "Grupa");
-                fw::TDataSource* source = &sources.emplace_back();
-                auto* t = new kit::TMyTable(&f);
-                t->SetDatabaseName("Global");
-                t->SetTableName("GRUPE.DB");
-                t->SetIndexFieldNames("Code");
-                t->FreeToModify = true;
-                source->SetDataSet(t);
-                c->SetLookupSource(source);
-                c->SetLookupField("Code");
-                c->SetLookupDisplay("Sifra");
-                c->DisplayName = "Grupa";
-            };
-            lookup(new kit::TDBLookupField(&f, &f), "cGrupa");
-            lookup(new kit::TDBJustLookup(&f, &f), "cGrupa2");
-            lookup(new kit::TDBLookup(&f, &f), "cGrupa3");
-            auto* memo = place(new fw::DBMemo(&f, &f), "mOpis", "Opis");
-            memo->SetBounds(10, y, 150, 40);
-            auto* check = place(new kit::TDBChecker(&f, &f), "xNaziv", "Naziv");
-            check->SetValueChecked("D");
-            check->SetValueUnchecked("N");
-            auto* radio = place(new fw::DBRadioGroup(&f, &f), "rNaziv", "Naziv");
-            radio->SetBounds(10, y, 150, 80);
-            radio->SetItems({"N", "D"});
-            radio->SetValues({"N", "D"});
-        }));
-        fwtest::ShowActive(*form);
-        for (fw::TDataSource& source : sources)
-            if (!source.DataSet()->Active()) source.DataSet()->Open();
-        form->eSifra->SetFocus();
-        Type("A3");
-        Press(Qt::Key_Return);
+        app::DBMine.MultiUser = true;
+        ShowEveryKind();
     }
-    ~HeldRecordTest() override { form.reset(); }
-    std::deque<fw::TDataSource> sources;
-    fw::Control* Named(const char* name) { return dynamic_cast<fw::Control*>(form->FindComponent(name)); }
-    // "SIFRA=NAZIV/GRUPA/OPIS" of every record.
-    std::vector<std::string> Records() { return Rows({"Grupa", "Opis"}); }
+    // Another open of the same table, as another station has it.
+    template <class F> void OtherStation(F change) {
+        fw::TTable t;
+        Setup(t, "Global", "SIFRE.DB");
+        t.SetIndexFieldNames("Sifra");
+        t.Open();
+        t.SetKey();
+        t.FieldByName("Sifra").SetAsString("A3");
+        ASSERT_TRUE(t.GotoKey());
+        change(t);
+    }
 };
 
 // Another station edits the record shown, from before the user enters a control or only after, or the

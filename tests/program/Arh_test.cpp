@@ -40,9 +40,7 @@ std::set<std::string> EntriesOf(const fs::path& zipFile) {
 // Runs the event loop until the condition holds (at most half a minute: a guard against a hang, not a
 // speed target).
 bool WaitUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000 && !condition(); ++i)
-        QTest::qWait(10);
-    return condition();
+    return QTest::qWaitFor(condition, 30000);
 }
 
 // The files the archive must hold: the settings and tables of the program folder and of both databases.

@@ -25,10 +25,12 @@
 #include "program/Startup.h"
 #include "program/WinGlavna.h"
 #include "tests/fw/ui/FormTesting.h"
+#include "tests/support/LeaveRoads.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -45,25 +47,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Tab: the field is left by Tab before Esc closes the form; Click: by a click into another edit.
-enum class Way { Esc, CloseButton, Izlaz, AltF4, ProgramEnds, Tab, Click };
-const char* NameOf(Way way) {
-    switch (way) {
-    case Way::Esc:
-        return "Esc";
-    case Way::CloseButton:
-        return "close button";
-    case Way::Izlaz:
-        return "Izlaz";
-    case Way::AltF4:
-        return "Alt+F4";
-    case Way::Tab:
-        return "Tab and Esc";
-    case Way::Click:
-        return "a click elsewhere and Esc";
-    default:
-        return "program end";
-    }
+// The ways out of a field and its form: the roads of tests/support/LeaveRoads.h that leave a field or close
+// the form (Tab, Shift+Tab and a click are followed by Esc).
+using Way = testsupport::LeaveWay;
+const Way& EscWay() {
+    return testsupport::WaysOf({fw::Road::Close}).front();
 }
 
 struct Opener {
@@ -105,10 +93,15 @@ struct Typed {
     std::string Field;                         // empty: only the row itself must be there
     std::string Value;
     bool MustDiffer = false; // a toggled check box: anything but Value
-    Way How = Way::Esc;
+    const char* How = "";
     Kind What = Kind::Edit;
     std::vector<std::string> Told; // what the program said from the typing to the form's end
     bool Ended = false;            // the form refused to close and the program had to end
+    // The form's reaction to the field (its OnExitChanged, else its OnExit): watched when it has one, how
+    // often it ran and what the field held then.
+    bool Watched = false;
+    int Reactions = 0;
+    std::string Reacted;
 };
 
 bool IsNumber(const fw::TField& f) {
@@ -242,7 +235,8 @@ protected:
                                             base::UpperCase(table->TableName()) +
                                             NameOf(static_cast<Kind>(k));
                     if (seenThisWay.count(key)) break;
-                    if (way == Way::Izlaz && !IzlazButton(form)) return {nullptr, Kind::Count};
+                    if (way.Name == std::string("\"Izlaz\"") && !IzlazButton(form))
+                        return {nullptr, Kind::Count};
                     seenThisWay.insert(key);
                     seen.insert(std::string(typeid(form).name()) + base::UpperCase(table->TableName()));
                     return {c, static_cast<Kind>(k)};
@@ -360,32 +354,44 @@ protected:
         return true;
     }
 
-    void CloseBy(fw::Form& form, Way way) {
-        QWidget* focus = fwtest::FocusTarget(form);
-        switch (way) {
-        case Way::Esc:
-            QTest::keyClick(focus, Qt::Key_Escape);
-            break;
-        case Way::CloseButton:
-            form.close();
-            break;
-        case Way::AltF4:
-            QTest::keyClick(focus, Qt::Key_F4, Qt::AltModifier);
-            break;
-        case Way::Izlaz:
-            QTest::mouseClick(&IzlazButton(form)->Widget(), Qt::LeftButton);
-            break;
-        case Way::ProgramEnds:
-            fw::Application::Instance().Terminate();
-            break;
-        case Way::Tab:
-            QTest::keyClick(focus, Qt::Key_Tab);
-            if (form.isVisible()) QTest::keyClick(fwtest::FocusTarget(form), Qt::Key_Escape);
-            break;
-        case Way::Click:
-            if (fw::Control* other = OtherEdit(form)) QTest::mouseClick(&other->Widget(), Qt::LeftButton);
-            if (form.isVisible()) QTest::keyClick(fwtest::FocusTarget(form), Qt::Key_Escape);
-            break;
+    static fw::NotifyEvent* ReactionOf(fw::Control& c) {
+        if (auto* edit = dynamic_cast<kit::TKitEdit*>(&c); edit && edit->OnExitChanged)
+            return &edit->OnExitChanged;
+        if (auto* lookup = dynamic_cast<kit::LookupControl*>(&c); lookup && lookup->OnExitChanged)
+            return &lookup->OnExitChanged;
+        if (auto* key = dynamic_cast<kit::TDBKeyField*>(&c); key && key->OnExitChanged)
+            return &key->OnExitChanged;
+        return c.OnExit ? &c.OnExit : nullptr;
+    }
+    // Watches the form's reaction to the control for this visit.
+    void Watch(fw::Control& c, Typed& t) {
+        fw::NotifyEvent* slot = ReactionOf(c);
+        auto* data = dynamic_cast<fw::DataControl*>(&c);
+        if (!slot || !data) return;
+        t.Watched = true;
+        watchedWidget = &c.Widget();
+        watchedSlot = slot;
+        watchedHandler = *slot;
+        watchedTyped = &t;
+        *slot = [this, data, handler = *slot](fw::Component& sender) {
+            if (watchedTyped) {
+                ++watchedTyped->Reactions;
+                watchedTyped->Reacted = data->Field() ? data->Field()->AsString() : std::string();
+            }
+            handler(sender);
+        };
+    }
+    void Unwatch(Typed& t) {
+        if (watchedTyped == &t && watchedWidget) *watchedSlot = watchedHandler;
+        watchedTyped = nullptr;
+        watchedSlot = nullptr;
+        watchedWidget = nullptr;
+    }
+
+    void CloseBy(fw::Form& form, const Way& way) {
+        way.Take(form, OtherEdit(form));
+        if (!way.Closes() && form.isVisible()) {
+            QTest::keyClick(fwtest::FocusTarget(form), Qt::Key_Escape);
         }
     }
 
@@ -407,7 +413,7 @@ protected:
     };
 
     // Every form, each kind of field once, closed the given way; as few program runs as the ends allow.
-    void Sweep(Way way) {
+    void Sweep(const Way& way) {
         seenThisWay.clear();
         const std::size_t openers = ProgramOpeners().size();
         Cursor at;
@@ -438,7 +444,7 @@ protected:
     }
     // Opens the form, types into its next kind of field and closes it. A close the form refuses (it tells
     // why) leaves it open: the program is then ended as a signal from the system ends it.
-    void Visit(const Opener& o, Cursor& at, Way way, std::vector<Typed>& run) {
+    void Visit(const Opener& o, Cursor& at, const Way& way, std::vector<Typed>& run) {
         if (!o.Open) {
             if (!o.Open) ADD_FAILURE() << o.Name << " has no opener";
             at = {at.Opener + 1, 0};
@@ -452,20 +458,23 @@ protected:
             const auto [control, kind] = NextKind(f, at.Kind, way);
             if (!control) {
                 at = {at.Opener + 1, 0};
-                CloseBy(f, Way::Esc);
+                CloseBy(f, EscWay());
                 return;
             }
             at.Kind = static_cast<int>(kind) + 1;
             t.Form = o.Name;
-            t.How = way;
+            t.How = way.Name;
             t.What = kind;
             const std::size_t told = dialogs.Calls.size();
+            if (kind != Kind::NewCode) Watch(*control, t);
             typed = TypeInto(f, *control, t);
             if (Trace())
                 fprintf(stderr, "%s %s %s.%s by %s (%s)\n", o.Name.c_str(), NameOf(kind), t.Table.c_str(),
-                        t.Field.c_str(), NameOf(way), typed ? t.Value.c_str() : "nothing typed");
+                        t.Field.c_str(), way.Name, typed ? t.Value.c_str() : "nothing typed");
             CloseBy(f, way);
-            QTimer::singleShot(150, &f, [&f, &t, told, visit = ++visits, this] {
+            // Runs once the close is over: after a refused one the form's loop runs again with the form
+            // shown.
+            QTimer::singleShot(0, &f, [&f, &t, told, visit = ++visits, this] {
                 if (visit != visits || !f.isVisible() || Ended()) return;
                 t.Ended = true;
                 if (Trace()) fprintf(stderr, "  refused: the program must end\n");
@@ -475,6 +484,7 @@ protected:
         });
         o.Open(app::MainWindow.WinGlavna);
         ++visits;
+        Unwatch(t);
         // What the program told: its messages and the missing-code box (the questions are the typing's own).
         for (std::size_t i = toldFrom; i < dialogs.Calls.size(); ++i) {
             const app::DialogCall& call = dialogs.Calls[i];
@@ -485,7 +495,7 @@ protected:
         }
         if (!shown) {
             poll.stop();
-            faults.push_back(o.Name + " by " + NameOf(way) + ": the form did not open" +
+            faults.push_back(o.Name + " by " + way.Name + ": the form did not open" +
                              (t.Told.empty() ? std::string() : ": " + t.Told.front()));
             at = {at.Opener + 1, 0};
             return;
@@ -526,7 +536,7 @@ protected:
     void ReadBack(const Typed& t) {
         const std::map<std::string, std::string> row = RowOnDisk(t);
         const std::string what =
-            t.Form + " " + NameOf(t.What) + " " + t.Table + "." + t.Field + " by " + NameOf(t.How);
+            t.Form + " " + NameOf(t.What) + " " + t.Table + "." + t.Field + " by " + t.How;
         bool requiredRefused = false;
         for (const std::string& text : t.Told)
             requiredRefused = requiredRefused || IsRequiredRefusal(text);
@@ -550,6 +560,17 @@ protected:
         if (!stored && !row.empty() && !t.Field.empty() && !t.MustDiffer && !t.Value.empty() &&
             std::isdigit(static_cast<unsigned char>(t.Value[0])) && !found.empty())
             stored = std::stod(found) == std::stod(t.Value);
+        if (stored && t.Watched && !t.Field.empty()) {
+            // The reaction ran once, with the value already in the record.
+            const bool same = t.Reacted == found || (!found.empty() && !t.Reacted.empty() &&
+                                                     std::isdigit(static_cast<unsigned char>(found[0])) &&
+                                                     std::stod(found) == std::stod(t.Reacted));
+            if (t.Reactions != 1 || !same)
+                faults.push_back(what + ": the form reacted " + std::to_string(t.Reactions) +
+                                 " times, to \"" + t.Reacted + "\"");
+            else
+                ++reactedCount;
+        }
         if (stored) {
             if (t.Ended) faults.push_back(what + ": the form refused to close though it stored everything");
             ++storedCount;
@@ -572,15 +593,22 @@ protected:
     int counter = 0;
     int storedCount = 0;
     int visits = 0; // a refused close's check belongs to its own visit
+    int reactedCount = 0;
+    // The handler a visit watches, put back when the visit is over.
+    QPointer<QWidget> watchedWidget;
+    fw::NotifyEvent* watchedSlot = nullptr;
+    fw::NotifyEvent watchedHandler;
+    Typed* watchedTyped = nullptr;
     std::size_t toldFrom = 0;
 };
 
 TEST_F(FormsKeepTyped, EveryFormStoresWhatIsTypedInEveryKindOfFieldHoweverItCloses) {
-    for (Way way :
-         {Way::Esc, Way::CloseButton, Way::Izlaz, Way::AltF4, Way::ProgramEnds, Way::Tab, Way::Click})
-        Sweep(way);
+    testsupport::ForEachWay(
+        testsupport::WaysOf({fw::Road::Tab, fw::Road::Click, fw::Road::Close, fw::Road::ProgramEnd}),
+        [&](const Way& way) { Sweep(way); });
     EXPECT_GE(seen.size(), 20u) << "the forms the opener knows were reached";
     EXPECT_GE(storedCount, 150);
+    EXPECT_GE(reactedCount, 20) << "the forms' reactions were watched";
     EXPECT_EQ(faults, std::vector<std::string>{});
     for (const std::string& r : refusals)
         std::cerr << "refused: " << r << '\n';
@@ -598,7 +626,7 @@ TEST_F(FormsKeepTyped, EveryFormWhoseShowingFailedOpensAgain) {
                 WhenShown([&](fw::Form& f) {
                     for (app::TMyTableX* t : app::FormTables(f))
                         files.push_back(FolderOf(folder.Path(), t->DatabaseName()) / t->TableName());
-                    CloseBy(f, Way::Esc);
+                    CloseBy(f, EscWay());
                 });
                 o.Open(app::MainWindow.WinGlavna);
                 if (files.empty()) continue;
@@ -611,7 +639,7 @@ TEST_F(FormsKeepTyped, EveryFormWhoseShowingFailedOpensAgain) {
                 bool shown = false;
                 WhenShown([&](fw::Form& f) {
                     shown = true;
-                    CloseBy(f, Way::Esc);
+                    CloseBy(f, EscWay());
                 });
                 o.Open(app::MainWindow.WinGlavna);
                 poll.stop();
@@ -624,7 +652,7 @@ TEST_F(FormsKeepTyped, EveryFormWhoseShowingFailedOpensAgain) {
                 shown = false;
                 WhenShown([&](fw::Form& f) {
                     shown = true;
-                    CloseBy(f, Way::Esc);
+                    CloseBy(f, EscWay());
                 });
                 o.Open(app::MainWindow.WinGlavna);
                 poll.stop();

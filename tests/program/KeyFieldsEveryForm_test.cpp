@@ -32,9 +32,11 @@ struct Case {
     void (*Open)(fw::Form*);
     fw::Form* (*Form)();
     const char* Code;
-    const char* Next;          // the control the focus reaches after the new code
-    const char* Key = nullptr; // the key field typed into, when it is not the first of the tab order
-    bool Saves = true;         // Ctrl+End reaches a save button (the systems' goes on to the colours)
+    const char* Next;               // the control the focus reaches after the new code
+    const char* Key = nullptr;      // the key field typed into, when it is not the first of the tab order
+    bool Saves = true;              // Ctrl+End reaches a save button (the systems' goes on to the colours)
+    const char* Renamed = nullptr;  // what the code is renamed to, when not the code and "1"
+    const char* Existing = nullptr; // a stored code renamed instead of the new one (its links set)
 };
 using F = fw::Form*;
 const Case Cases[] = {
@@ -71,15 +73,15 @@ const Case Cases[] = {
      "ZapisiButton"},
     {"boje", [](F c) { PrikaziBoje(c, 0, 0); }, []() -> F { return SifBoja.SifarnikBoja; }, "P6", "eNaziv"},
     {"tipovi", windows::PrikaziTipove, []() -> F { return windows::PEditWindowForm.PEditWindow; }, "P7",
-     "eNaziv"},
+     "eNaziv", nullptr, true, nullptr, "K2"},
     {"sistemi", windows::PrikaziSisteme, []() -> F { return windows::WSistemForm.WSistem; }, "S1",
      "eProizvodi", nullptr, false},
     {"radni nalozi", orders::PrikaziRadneNaloge, []() -> F { return orders::RadniNaloziForm.WRadniNalozi; },
      "9", "eSifra"},
     {"stope poreza", PrikaziStopePoreza, []() -> F { return Stope.SifarnikStopaPoreza; }, "01.01.2027",
-     "eStopaRoba", "cDatum"},
+     "eStopaRoba", "cDatum", true, "2.1.2027"},
     {"stope carine", PrikaziStopeCarine, []() -> F { return Stope.SifarnikStopaCarine; }, "01.01.2027",
-     "eStopaCarine", "cDatum"},
+     "eStopaCarine", "cDatum", true, "2.1.2027"},
 };
 
 class KeyFieldsEveryForm : public regtest::RegisterTest {
@@ -108,6 +110,8 @@ protected:
         Add("Global", "GRUPE.DB", {"Partner", "Sifra", "Naziv"}, {{"1", "G1", "Prva"}});
         Add("Global", "T_POREZA.DB", {"Tarifa", "Naziv"}, {{"1", "Opća"}});
         Add("Global", "T_CARINE.DB", {"Tarifa", "Naziv"}, {{"1", "Opća"}});
+        // A window type sold as an article.
+        Add("Lokal", "WINGL.DB", {"Sifra", "Naziv", "Code"}, {{"K2", "Dvokrilni prozor", "18"}});
     }
 };
 
@@ -175,6 +179,58 @@ TEST_F(KeyFieldsEveryForm, ANewCodeGoesOnToItsRecordsNextField) {
         EXPECT_EQ(ActiveName(*f), c.Next);
         for (int i = 0; i < f->ComponentCount(); ++i)
             if (auto* t = dynamic_cast<fw::TTable*>(f->Components(i)); t && t->Active()) t->Cancel();
+        f->Close();
+    }
+}
+
+// Every key field's rename question answered "Da" renames the code, or says why it does not: the record of
+// the new code holds the new code and no record keeps the old, else a message was shown. Never a silent "Da".
+TEST_F(KeyFieldsEveryForm, RenamingACodeRenamesItOrSaysWhyNot) {
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const std::set<fw::Form*> before = Forms();
+        c.Open(caller.get());
+        fw::Form* f = c.Form();
+        ASSERT_NE(f, nullptr);
+        for (fw::Form* made : Forms())
+            if (!before.count(made)) Track(made);
+        auto* key = dynamic_cast<kit::TDBKeyField*>(f->FindComponent(c.Key ? c.Key : "eSifra"));
+        if (!key) {
+            std::vector<fw::Control*> order;
+            f->GetTabOrderList(order);
+            for (fw::Control* x : order)
+                if (!key && x->TabStop() && x->CanFocus()) key = dynamic_cast<kit::TDBKeyField*>(x);
+        }
+        ASSERT_NE(key, nullptr);
+        if (c.Saves) {
+            Press(*f, Qt::Key_End, Qt::ControlModifier);
+            Press(*f, Qt::Key_Return);
+        }
+        key->SetFocus();
+        if (!c.Existing) dialogs.Answer(true);
+        Type(*f, c.Existing ? c.Existing : c.Code);
+        Press(*f, Qt::Key_Return);
+        key->SetFocus();
+        // The code as the field shows it (a date in its own form).
+        const std::string made = key->Text();
+        ASSERT_FALSE(made.empty());
+        const std::string renamed = c.Renamed ? c.Renamed : made + "1";
+        dialogs.Calls.clear();
+        dialogs.Answer(false);
+        dialogs.Answer(true);
+        Type(*f, QString::fromStdString(renamed));
+        Press(*f, Qt::Key_Return);
+        EXPECT_THAT(Asked(), ::testing::Contains(::testing::HasSubstr(renamed)));
+        fw::TTable& t = *key->Table();
+        std::vector<std::string> codes;
+        for (const std::string& row : Rows(t.DatabaseName(), t.TableName(), {key->DataField()}))
+            codes.push_back(row);
+        const bool didRename = std::count(codes.begin(), codes.end(), renamed) == 1 &&
+                               std::count(codes.begin(), codes.end(), made) == 0 &&
+                               t.FieldByName(key->DataField()).AsString() == renamed;
+        EXPECT_TRUE(didRename || !Shown().empty()) << ::testing::PrintToString(codes);
+        for (int i = 0; i < f->ComponentCount(); ++i)
+            if (auto* x = dynamic_cast<fw::TTable*>(f->Components(i)); x && x->Active()) x->Cancel();
         f->Close();
     }
 }

@@ -12,6 +12,7 @@
 #include "base/Files.h"
 #include "base/FileSystem.h"
 #include "base/ProgramState.h"
+#include "engine/FolderLocks.h"
 #include "fw/db/Field.h"
 #include "fw/db/Table.h"
 #include "fw/ui/Application.h"
@@ -25,6 +26,7 @@
 #include "registers/Artikli.h"
 #include "registers/Grupe.h"
 #include "registers/Sif_Boja.h"
+#include "tests/support/PretendedMount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -630,6 +632,7 @@ class RefusingFileSystem : public base::FileSystem {
 public:
     std::string PathPart; // the calls on paths containing it fail
     bool OnOpen = false;  // the open itself fails; else the first write after it
+    bool Short = false; // that write takes half its bytes without an error, the next one fails (a size limit)
     int Error = EACCES;
     int Open(const char* path, int flags, mode_t mode) override {
         const bool hit =
@@ -644,6 +647,10 @@ public:
     }
     ssize_t Write(int fd, const void* data, size_t len) override {
         if (fd >= 0 && fd == failing_) {
+            if (Short && !cut_) {
+                cut_ = true;
+                return base::FileSystem::Write(fd, data, len / 2);
+            }
             errno = Error;
             return -1;
         }
@@ -652,6 +659,7 @@ public:
 
 private:
     int failing_ = -1;
+    bool cut_ = false;
 };
 
 // Data folders the program cannot write in are told with their cause and their folder, and the program
@@ -665,17 +673,21 @@ TEST_F(MainWindowTest, AFolderThatCannotBeWrittenOrAFullDiskIsToldByName) {
         bool OnOpen;
         int Error;
         std::string Start, Folder;
+        bool Short = false;
     };
     for (const Case& c :
          {Case{"/lokal/.plom-proba", true, EACCES, "Program ne smije pisati u mapu podataka", lokal},
           Case{"/global/.plom-proba", true, EROFS, "Program ne smije pisati u mapu podataka", global},
           Case{"/global/.plom-proba", false, ENOSPC, "Na disku nema mjesta", global},
-          Case{"/lokal/OPEN.DB", true, EACCES, "Tablica \"OPEN.DB\" je samo za čitanje", lokal}}) {
+          Case{"/lokal/OPEN.DB", true, EACCES, "Tablica \"OPEN.DB\" je samo za čitanje", lokal},
+          Case{"/global/.plom-proba", false, EFBIG, "Program ne može pisati u mapu podataka", global,
+               true}}) {
         SCOPED_TRACE(c.PathPart + " " + std::to_string(c.Error));
         RefusingFileSystem refusing;
         refusing.PathPart = c.PathPart;
         refusing.OnOpen = c.OnOpen;
         refusing.Error = c.Error;
+        refusing.Short = c.Short;
         dialogs.Calls.clear();
         ranDrive = false;
         {
@@ -687,7 +699,28 @@ TEST_F(MainWindowTest, AFolderThatCannotBeWrittenOrAFullDiskIsToldByName) {
         const std::string text = dialogs.Texts()[0];
         EXPECT_EQ(text.rfind(c.Start, 0), 0u) << text;
         EXPECT_NE(text.find(c.Folder), std::string::npos) << text;
+        if (c.Short) {
+            EXPECT_NE(text.find("ograničenje veličine datoteke"), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find("greška sustava"), std::string::npos) << text;
         EXPECT_EQ(Register("lokal").count("SIF_PART.DB"), 0u) << "no table was opened";
+    }
+    // A folder where the register of open tables should be.
+    for (const char* name : {"OPEN.DB", "OPEN.PX"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = folder.Path() / "global" / name;
+        const std::string bytes = testsupport::ReadFile(file);
+        fs::remove(file);
+        fs::create_directory(file);
+        dialogs.Calls.clear();
+        EXPECT_EQ(Start(), 2);
+        ASSERT_EQ(dialogs.Texts().size(), 1u);
+        EXPECT_NE(dialogs.Texts()[0].find("\"" + std::string(name) + "\" je mapa, a ne datoteka"),
+                  std::string::npos)
+            << dialogs.Texts()[0];
+        EXPECT_NE(dialogs.Texts()[0].find(global), std::string::npos) << dialogs.Texts()[0];
+        fs::remove(file);
+        folder.Write("global/" + std::string(name), bytes);
     }
     // Nothing left behind: the next start works.
     dialogs.Calls.clear();
@@ -696,6 +729,40 @@ TEST_F(MainWindowTest, AFolderThatCannotBeWrittenOrAFullDiskIsToldByName) {
     for (const char* sub : {"global", "lokal"})
         for (const auto& e : fs::directory_iterator(folder.Path() / sub))
             EXPECT_EQ(e.path().filename().string().find(".plom-proba"), std::string::npos);
+}
+
+// A data folder on a file system whose locks stay on this machine is refused at start, naming the file
+// system, before any table is opened; a program whose settings say it is the only computer takes it.
+TEST_F(MainWindowTest, AFolderWhoseLocksStayOnThisMachineIsRefusedUnlessOneComputerUsesIt) {
+    app::StageProgramFolder(folder.Path());
+    testsupport::PretendedMount mount(folder.Path() / "global", folder.Path());
+    mount.Magic = engine::filesystems::Fuse;
+    mount.Line = "fuse.sshfs ja@nas:/plom rw,user_id=0";
+    mount.LocksListed = true;
+    const auto before = TableFiles();
+    {
+        base::ScopedFileSystem scope(mount);
+        EXPECT_EQ(Start(), 2);
+    }
+    EXPECT_FALSE(ranDrive);
+    ASSERT_EQ(dialogs.Texts().size(), 1u);
+    const std::string text = dialogs.Texts()[0];
+    EXPECT_NE(text.find("FUSE (fuse.sshfs)"), std::string::npos) << text;
+    EXPECT_NE(text.find((folder.Path() / "global").string()), std::string::npos) << text;
+    EXPECT_EQ(TableFiles(), before) << "a table was opened";
+
+    const fs::path ini = folder.Path() / "PLOM.INI";
+    std::string settings = testsupport::ReadFile(ini);
+    const std::size_t at = settings.find("Predmemorija=");
+    ASSERT_NE(at, std::string::npos);
+    settings.insert(at, "JednoRacunalo=1\r\n");
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << settings;
+    dialogs.Calls.clear();
+    {
+        base::ScopedFileSystem scope(mount);
+        EXPECT_EQ(Start(), 0);
+    }
+    EXPECT_TRUE(dialogs.Texts().empty());
 }
 
 TEST_F(MainWindowTest, FindsDataFoldersWhateverTheirCase) {

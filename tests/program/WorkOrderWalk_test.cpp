@@ -428,7 +428,10 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                 for (std::size_t i = rekao; i < dialogs.Calls.size(); ++i) {
                     const app::DialogCall& c = dialogs.Calls[i];
                     odbijeno = odbijeno || c.Text.find("Slog je") != std::string::npos;
-                    opis += " [" + (c.Text.empty() ? c.Caption + " " + c.Code : c.Text) + "]";
+                    static const char* const vrste[] = {"", "", "Nema ", "Staro ", "Novo ", "Brisi "};
+                    opis += " [" + (c.Text.empty() ? vrste[static_cast<int>(c.Kind)] + c.Caption + " " + c.Code
+                                                   : c.Text) +
+                            "]";
                 }
                 if (naStavkama && (!Otvorena() || Stranica() == 0)) posjet = false;
                 if (naStavkama && !posjet && !odbijeno) {

@@ -8,6 +8,7 @@
 #include "kit/RecordMade.h"
 #include "registers/Atomi.h"
 #include "registers/Openers.h"
+#include "registers/PlainRegisters.h"
 #include "tests/registers/RegisterFixture.h"
 
 #include <algorithm>
@@ -181,10 +182,21 @@ TEST_F(ArtikliTest, AnArticleIsCreatedNamedFoundRenamedAndDeletedByKeys) {
     Type(*f, "A101");
     Press(*f, Qt::Key_Return);
     EXPECT_EQ(Codes(), (Strings{"1|N-100|1|2|Prozor", "2|A101|1|2|Fensterrahmen", "2|B200|2|2|Tuer"}));
+    // The manufacturer's code stays while our own code reaches the article through it; one nothing
+    // reaches goes.
     f->cSifra->SetFocus();
     dialogs.Answer(true);
     Press(*f, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(Codes(), (Strings{"1|N-100|1|2|Prozor", "2|B200|2|2|Tuer"}));
+    EXPECT_EQ(Shown().back(),
+              "Nije dozvoljeno brisanje šifre A101,\r\njer je koriste: 1 šifra artikla (N-100).");
+    EXPECT_EQ(Codes(), (Strings{"1|N-100|1|2|Prozor", "2|A101|1|2|Fensterrahmen", "2|B200|2|2|Tuer"}));
+    f->cSifra->SetFocus();
+    Type(*f, "B200");
+    Press(*f, Qt::Key_Return);
+    f->cSifra->SetFocus();
+    dialogs.Answer(true);
+    Press(*f, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Codes(), (Strings{"1|N-100|1|2|Prozor", "2|A101|1|2|Fensterrahmen"}));
     Press(*f, Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
 }
@@ -509,6 +521,38 @@ TEST_F(ArtikliTest, AChangedUnitClearsAPackingOfTheOldUnit) {
     EXPECT_EQ(Rows("Global", "ROBA.DB", {"JedMj", "Pakiranje"}), Strings{"1|"});
 }
 
+// A new article repeats the packing last chosen only with the unit it was chosen for: a unit met since on
+// another article leaves the new one without a packing, not with one the form cannot show.
+TEST_F(ArtikliTest, ANewArticleRepeatsAPackingOnlyWithItsUnit) {
+    Add("Global", "JEDINICE.DB", {"Sifra"}, {{"M"}});
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    // The second article in metres.
+    NewCode(*f, "B200", "WEKA");
+    f->cJedMj->SetFocus();
+    f->cJedMj->SelectAll();
+    Type(*f, "m");
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    // The first gets its box; then the second's unit is passed through on the way to the save.
+    ASSERT_TRUE(f->tSifRobe->FindKey({engine::Value::Int(2), engine::Value::Text("A100")}));
+    f->cPakiranje->SetFocus();
+    Type(*f, "kutija");
+    Press(*f, Qt::Key_Return);
+    ASSERT_TRUE(f->tSifRobe->FindKey({engine::Value::Int(2), engine::Value::Text("B200")}));
+    f->cJedMj->SetFocus();
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    ASSERT_EQ(Rows("Global", "ROBA.DB", {"JedMj", "Pakiranje"}), (Strings{"1|1", "2|"}));
+    // The third: metres repeated, and no packing of pieces with them.
+    NewCode(*f, "C300", "WEKA");
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    EXPECT_EQ(Rows("Global", "ROBA.DB", {"JedMj", "Pakiranje"}), (Strings{"1|1", "2|", "2|"}));
+}
+
 // F2 on the packing opens the quantities as a picker of packing modes: the packing mode chosen there is
 // written back and settled, never one of its quantities.
 TEST_F(ArtikliTest, ThePackingPickedAmongTheQuantitiesIsThePackingMode) {
@@ -526,7 +570,8 @@ TEST_F(ArtikliTest, ThePackingPickedAmongTheQuantitiesIsThePackingMode) {
     atomi->gTable->SetFocus();
     Press(*atomi, Qt::Key_Down);
     ASSERT_EQ(atomi->Module().tPakung->FieldByName("Sifra").AsString(), "SNOP");
-    Press(*atomi, Qt::Key_Escape);
+    // The only packing of the unit, shown because the article has none: Enter takes it.
+    Press(*atomi, Qt::Key_Return);
     EXPECT_FALSE(atomi->isVisible());
     EXPECT_EQ(f->cPakiranje->Text(), "SNOP");
     Press(*f, Qt::Key_Return);
@@ -573,6 +618,68 @@ TEST_F(ArtikliTest, NothingTypedBeforeTheCodeGoesIntoARecordThatDoesNotExist) {
     Press(*f, Qt::Key_Return);
     EXPECT_TRUE(dialogs.Texts().empty());
     EXPECT_EQ(Names(), Strings{"1|2|Fenster"});
+}
+
+} // namespace
+} // namespace regtest
+
+namespace regtest {
+namespace {
+
+// A group belongs to its supplier: a new code repeats the group last chosen only for the same supplier,
+// never one another supplier's form would show empty.
+TEST_F(ArtikliTest, ANewCodeRepeatsOnlyItsOwnSuppliersGroup) {
+    Add("Global", "GRUPE.DB", {"Partner", "Sifra", "Naziv"}, {{"2", "PROF", "Profili"}});
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    f->cGrupa->SetFocus();
+    Type(*f, "prof");
+    Press(*f, Qt::Key_Return);
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    NewCode(*f, "A200", "WEKA");
+    Press(*f, Qt::Key_Escape);
+    registers::PrikaziArtikle(caller.get(), 1, 1);
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    NewCode(*f, "N-1", "LUMENO");
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    EXPECT_EQ(Rows("Global", "SIF_ROBE.DB", {"Partner", "Sifra", "Grupa"}),
+              (Strings{"1|N-1|", "2|A100|1", "2|A200|1"}));
+}
+
+} // namespace
+} // namespace regtest
+
+namespace regtest {
+namespace {
+
+// A code of blanks only is no code: nothing is offered for creation and nothing is stored, in the
+// article's lookups as in a register's own key.
+TEST_F(ArtikliTest, ACodeOfBlanksIsEmpty) {
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    dialogs.Calls.clear();
+    for (kit::TDBLookupField* c : {f->cVrsta, f->cAmortizacija}) {
+        c->SetFocus();
+        Type(*f, " ");
+        Press(*f, Qt::Key_Return);
+    }
+    EXPECT_TRUE(Asked().empty()) << ::testing::PrintToString(Asked());
+    Press(*f, Qt::Key_Escape);
+    EXPECT_EQ(Rows("Global", "VRSTE.DB", {"Sifra"}), Strings{});
+    EXPECT_EQ(Rows("Global", "GR_AMORT.DB", {"Sifra"}), Strings{});
+    registers::PrikaziJedinice(caller.get());
+    auto* units = Track(registers::PlainForms.SifarnikJedinica);
+    ASSERT_NE(units, nullptr);
+    auto* key = dynamic_cast<fw::Control*>(units->FindComponent("eSifra"));
+    ASSERT_NE(key, nullptr);
+    key->SetFocus();
+    Type(*units, "  ");
+    Press(*units, Qt::Key_Return);
+    EXPECT_TRUE(Asked().empty()) << ::testing::PrintToString(Asked());
+    EXPECT_EQ(Rows("Global", "JEDINICE.DB", {"Sifra"}), Strings{"KOM"});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "registers/Sif_Boja.h"
 #include "tests/registers/RegisterFixture.h"
 
+#include <map>
 #include <set>
 
 namespace regtest {
@@ -37,12 +38,26 @@ std::vector<std::string> Split(const std::string& list) {
     return out;
 }
 
-// Every register and every use names tables and fields the program defines, and every register is looked up
-// by at least one table: a misspelt name would leave a code deletable while others store it.
+// Every link value and every use names tables and fields the program defines, every use holds a whole
+// value in each group of its fields, and every link value is held by at least one table: a misspelt name
+// would leave a code deletable or changeable while others store it.
 TEST(CodeUses, NameTablesAndFieldsThatTheProgramDefines) {
+    std::map<std::string, std::size_t> keySizes;
+    for (const app::LinkValue& l : app::LinkValues()) {
+        EXPECT_TRUE(keySizes.emplace(l.Link, Split(l.Key).size()).second) << l.Link << " twice";
+        const app::TableDefinition* d = Definition(l.Database, l.Table);
+        ASSERT_NE(d, nullptr) << l.Table;
+        for (const std::string& f : Split(std::string(l.Key) + ";" + l.Scope + ";" + l.Also))
+            EXPECT_TRUE(HasField(*d, f)) << l.Table << "." << f;
+    }
     std::set<std::string> used;
     for (const app::CodeUse& use : app::CodeUses()) {
         used.insert(use.Register);
+        ASSERT_TRUE(keySizes.count(use.Register)) << use.Register << " is used but not a link value";
+        EXPECT_EQ(Split(use.Fields).size() % keySizes[use.Register], 0u)
+            << use.Register << " in " << use.Table;
+        // The installation record beside the program is no table of the data folders.
+        if (std::string(use.Database) == "Program") continue;
         const app::TableDefinition* d = Definition(use.Database, use.Table);
         ASSERT_NE(d, nullptr) << use.Table;
         for (const std::string& f : Split(use.Fields))
@@ -56,20 +71,8 @@ TEST(CodeUses, NameTablesAndFieldsThatTheProgramDefines) {
             EXPECT_TRUE(HasField(*n, use.NameTableKey) && HasField(*n, use.NameTableField)) << use.NameTable;
         }
     }
-    for (const app::CodeRegister& r : app::CodeRegisters()) {
-        const app::TableDefinition* d = Definition(r.Database, r.Table);
-        ASSERT_NE(d, nullptr) << r.Table;
-        EXPECT_TRUE(HasField(*d, r.Key)) << r.Table;
-        for (const std::string& f : Split(r.Scope))
-            EXPECT_TRUE(HasField(*d, f)) << r.Table << "." << f;
-        EXPECT_TRUE(used.count(r.Table)) << r.Table << " has no uses";
-    }
-    for (const std::string& r : used) {
-        bool known = false;
-        for (const app::CodeRegister& reg : app::CodeRegisters())
-            known = known || r == reg.Table;
-        EXPECT_TRUE(known) << r << " is used but not a register";
-    }
+    for (const auto& [link, size] : keySizes)
+        EXPECT_TRUE(used.count(link)) << link << " has no uses";
 }
 
 TEST(CodeUses, NumbersTakeTheNounsCroatianForm) {
@@ -140,8 +143,8 @@ TEST_F(CodeUsesTest, AUsedGroupRefusesDeletionNamingItsUses) {
     EXPECT_EQ(dialogs.Texts().size(), 2u);
 }
 
-// The own company's colour that a window system uses is not deleted (the system is named); a supplier's code
-// of the same colour and an unused colour are.
+// The own company's colour that a window system uses is not deleted (the system is named), nor the
+// manufacturer's code through which it reaches the colour; an unused colour is.
 TEST_F(CodeUsesTest, AColourOfAWindowSystemRefusesDeletionNamingTheSystem) {
     registers::PrikaziBoje(caller.get(), 20, 1);
     registers::TSifarnikBoja* form = Track(registers::SifBoja.SifarnikBoja);
@@ -157,12 +160,14 @@ TEST_F(CodeUsesTest, AColourOfAWindowSystemRefusesDeletionNamingTheSystem) {
     EXPECT_EQ(Rows("Global", "SIF_BOJA.DB", {"Partner", "Sifra"}), (Lines{"1|RAL9016", "20|BIJELA"}));
     Press(*form, Qt::Key_Escape);
 
+    // The manufacturer's own code of the colour: our BIJELA reaches the colour through it.
     registers::PrikaziBoje(caller.get(), 1, 1);
     ASSERT_EQ(form->tSifPart->FieldByName("Partner").AsInteger(), 1);
     ASSERT_TRUE(MoveTo(*form->tSifBoje, "RAL9016"));
     DeleteInGrid(*form, *form->gSifBoje);
-    EXPECT_EQ(Rows("Global", "SIF_BOJA.DB", {"Partner", "Sifra"}), (Lines{"20|BIJELA"}));
-    EXPECT_EQ(dialogs.Texts().size(), 3u) << "the refusal, and the questions for the two free codes";
+    EXPECT_EQ(Rows("Global", "SIF_BOJA.DB", {"Partner", "Sifra"}), (Lines{"1|RAL9016", "20|BIJELA"}));
+    EXPECT_EQ(dialogs.Texts().back(),
+              "Nije dozvoljeno brisanje šifre RAL9016,\r\njer je koriste: 1 boja (BIJELA).");
 }
 
 // The producer that a window system and articles name is not deleted from the manufacturers; the system,

@@ -165,6 +165,35 @@ TEST_F(GrupeTest, TheSubgroupsFormShowsTheGroupsInTheMiddleGrid) {
         }
 }
 
+// A subgroup typed for a supplier with no groups has no group to belong to: refused with the required
+// group's message, nothing stored.
+TEST_F(GrupeTest, ASubgroupWithoutAGroupIsRefused) {
+    registers::PrikaziPodGrupeArtikala(caller.get(), 30, 0);
+    registers::TSifarnikPodGrupaArtikli* form = Track(Grupe.SifarnikPodGrupaArtikli);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->tMain->FieldByName("Sifra").AsString(), "DOB1");
+    form->gMain->SetFocus();
+    Press(*form, Qt::Key_Down);
+    ASSERT_EQ(form->tMain->FieldByName("Sifra").AsString(), "DOB2");
+    Press(*form, Qt::Key_Up);
+    // DOB1 has a group: with it deleted by another station, the supplier has none.
+    {
+        fw::TTable t;
+        Setup(t, "Global", "GRUPE.DB");
+        t.Open();
+        t.First();
+        t.Delete();
+    }
+    form->tTable->Refresh();
+    ASSERT_TRUE(form->tTable->IsEmpty());
+    form->eSifra2->SetFocus();
+    dialogs.Answer(true);
+    Type(*form, "PROFIL");
+    Press(*form, Qt::Key_Return);
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Morate unijeti: Grupa !!!"});
+    EXPECT_EQ(Rows("Global", "PODGRUPE.DB", {"Sifra"}), (std::vector<std::string>{"A", "P", "X"}));
+}
+
 } // namespace
 } // namespace regtest
 

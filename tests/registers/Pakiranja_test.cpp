@@ -133,6 +133,8 @@ TEST_F(PackingTest, ALabelBelongsToThePackingModeChosen) {
         Press(*form, Qt::Key_Down);
     };
     ASSERT_EQ(form->tMain->FieldByName("Sifra").AsString(), "KOM");
+    // The packing modes' grid shows their codes; their unit is the row of the grid above, no number.
+    EXPECT_FALSE(form->tTable->FieldByName("Jedinica").Visible);
     label("Kutija");
     nextUnit(); // M: its own KUTIJA
     EXPECT_EQ(form->tTable->FieldByName("Code").AsInteger(), 2);

@@ -115,6 +115,7 @@ TEST_F(PartnersTest, ANewPartnerWithItsCompanyTakesTheKindAndLanguageOfTheCountr
     EXPECT_EQ(ActiveName(*form), "cKraciNaziv");
     dialogs.Answer(true); // create the company
     Enter(*form, "PROFILWERK2");
+    EXPECT_EQ(ActiveName(*form), "EditNaziv") << "the new company's name, not the supplier box";
     form->EditNaziv->SetFocus();
     Enter(*form, "Profilwerk Zwei GmbH");
     form->cZemlja->SetFocus();
@@ -138,6 +139,13 @@ TEST_F(PartnersTest, ANewPartnerWithItsCompanyTakesTheKindAndLanguageOfTheCountr
     const std::vector<std::string> companies =
         Rows("Global", "PARTNER.DB", {"Sifra", "Naziv", "Zemlja", "Jezik"});
     EXPECT_EQ(companies.back(), "PROFILWERK2|Profilwerk Zwei GmbH|2|2");
+    // No additional rebate, so none on larger quantities either, and no larger quantities taken.
+    const std::vector<std::string> rebates =
+        Rows("Global", "PARTNER.DB", {"Sifra", "Rabat2", "Rabat2Kolicina"});
+    EXPECT_EQ(rebates.back(), "PROFILWERK2||") << "no (False) is stored as nothing";
+    const std::vector<std::string> larger = Rows("Lokal", "SIF_PART.DB", {"Sifra", "VeceKolicine"}, "Sifra");
+    EXPECT_NE(std::find(larger.begin(), larger.end(), "PROFIL|"), larger.end())
+        << ::testing::PrintToString(larger);
 }
 
 // Linking a partner to our own company makes it our kind and a supplier; the supplier box closes.

@@ -74,12 +74,31 @@ TEST_F(RequiredValuesTest, AManufacturerIsNotLeftWithoutItsCompany) {
     EXPECT_EQ(dialogs.Texts(), (Strings{Missing, Missing, Missing}));
     EXPECT_EQ(ActiveName(*f), "cPartner");
 
+    // A move by the key field: another code typed over this one's and Return, an existing one or a new one
+    // (made with "Da"; a rename would keep the record).
+    for (const char* other : {"ZETA", "NOVA"}) {
+        SCOPED_TRACE(other);
+        f->eSifra->SetFocus();
+        f->eSifra->SelectAll();
+        dialogs.Calls.clear();
+        dialogs.Answer(true);
+        Type(*f, other);
+        Press(*f, Qt::Key_Return);
+        EXPECT_EQ(dialogs.Texts(), Strings{Missing});
+        EXPECT_EQ(Asked().back(), "Text " + std::string(Missing));
+        EXPECT_EQ(ActiveName(*f), "cPartner");
+        EXPECT_EQ(f->tTable->FieldByName("Sifra").AsString(), "ALUK");
+        EXPECT_EQ(f->eSifra->Text(), "ALUK") << "the code typed is taken back";
+        dialogs.ClearAnswers();
+    }
+    EXPECT_EQ(Manufacturers(), (Strings{"ALUK|", "ZETA|2"}));
+
     // With the company typed the record is complete: Esc closes and the company is stored.
     Type(*f, "ALU");
     Press(*f, Qt::Key_Return);
     Press(*f, Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
-    EXPECT_EQ(dialogs.Texts().size(), 3u);
+    EXPECT_EQ(dialogs.Texts().size(), 1u);
     EXPECT_EQ(Manufacturers(), (Strings{"ALUK|1", "ZETA|2"}));
 }
 

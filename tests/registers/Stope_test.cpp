@@ -111,7 +111,8 @@ TEST_P(RateListTest, TypedDatesAreStoredRenamedAndDeleted) {
     EXPECT_EQ(Asked().back(), "Staro 1.7.2024>1 1 2025");
     EXPECT_EQ(Rates(), (std::vector<std::string>{"2|15.3.1999|22", "2|1.1.2025|25"}));
 
-    // A date that is no date, or lacks its year, is refused and nothing is written.
+    // A date that is no date, or lacks its year, is refused and nothing is written; what was typed stays,
+    // selected, for the user to type over.
     for (const char* typed : {"31.2.24", "1.7"}) {
         form->cDatum->SetFocus();
         const std::size_t asked = Asked().size();
@@ -119,6 +120,8 @@ TEST_P(RateListTest, TypedDatesAreStoredRenamedAndDeleted) {
         Press(*form, Qt::Key_Return);
         EXPECT_EQ(Asked().size(), asked) << typed;
         EXPECT_EQ(ActiveName(*form), "cDatum") << typed;
+        EXPECT_EQ(form->cDatum->Text(), typed);
+        EXPECT_EQ(form->cDatum->selectedText().toStdString(), typed);
         EXPECT_EQ(Rates(), (std::vector<std::string>{"2|15.3.1999|22", "2|1.1.2025|25"})) << typed;
         form->gMain->SetFocus();
     }

@@ -638,6 +638,9 @@ void TEditWindow::brefreshClick() {
 
 void TEditWindow::bISPISClick() {
     if (!controls::Ispis) controls::CreateIspis();
+    // A scale still being typed (Alt+P clicks without taking the focus) is clamped first: the printout is
+    // at the scale the field shows.
+    eOmjer->SetValue(eOmjer->Value());
     // The printout is named after the type the form's caption names.
     const int n =
         PrintType(*controls::Ispis->Prn, D.Model, static_cast<int>(eOmjer->Value()), Caption().toStdString());
@@ -728,7 +731,8 @@ void TEditWindow::ArticleEnter(TextCombo& combo) {
 std::optional<ProfileArticle> TEditWindow::NadjiArtikl(const std::string& tekst) const {
     if (!Artikli) return std::nullopt;
     const std::size_t razdjel = tekst.find(" : ");
-    if (razdjel != std::string::npos) return Artikli->BySifra(tekst.substr(0, razdjel));
+    // The box completes a typed "ok7" to "ok70 : Krilo" in the case typed; the codes are upper case.
+    if (razdjel != std::string::npos) return Artikli->BySifra(base::UpperCase(tekst.substr(0, razdjel)));
     return Artikli->NearestSifra(base::UpperCase(tekst));
 }
 
@@ -808,11 +812,10 @@ void TEditWindow::CNoviArtiklExit(TextCombo& combo) {
         if ((D.Alat == AlatOkvir || D.Alat == AlatDvostrukiOkvir) && a->Debljina > 0)
             PostaviNovuDebljinu(a->Debljina);
     }
-    // After the exit has finished: the focus is still on its way to the control the user chose.
-    QTimer::singleShot(0, this, [this] {
-        eWidth->SetFocus();
-        eWidth->SelectAll();
-    });
+    // The keys go on to the width; a click (or a close) leaves the focus where the user sent it.
+    if (combo.LeftBy() != fw::Road::Enter && combo.LeftBy() != fw::Road::Tab) return;
+    eWidth->SetFocus();
+    eWidth->SelectAll();
 }
 
 void PrikaziIzraduTipa(fw::Form* sender, const std::string& caption, int mode,

@@ -20,6 +20,15 @@ public:
     void Clear();
     // Up and Down step through the list instead of moving the focus.
     bool WantsKey(std::uint16_t key, fw::Shift shift) const override;
+    // How the focus left the box last (its exit handler may go on by the keys only).
+    fw::Road LeftBy() const { return leftBy_; }
+    fw::Settled Settle(fw::Road road) override {
+        leftBy_ = road;
+        return fw::Settled::Nothing;
+    }
+
+private:
+    fw::Road leftBy_ = fw::Road::Tab;
 };
 
 } // namespace windows

@@ -56,8 +56,7 @@ int ModelProzora::MaxPomakPrecke(const TOkvir* vlasnik, const TPrecka* m, int sm
     for (const TPrecka& o : lista) {
         if (os.Pomice(o) || !preklapa(o)) continue;
         if (naprijed ? o.*os.lo != m->*os.hi : o.*os.hi != m->*os.lo) continue;
-        const int duzina = o.*os.hi - o.*os.lo;
-        if (lim >= duzina) lim = duzina - MarginaSpoja;
+        lim = std::min(lim, o.*os.hi - o.*os.lo - MarginaSpoja);
     }
     if (!vlasnik) {
         for (const TOkvir& s : Okviri) {

@@ -48,11 +48,14 @@ int KapacitetStrane(const TOkvir& s, const Os& os, Strana strana, int margina, i
     int cap = std::min(unutra - 1, unutra + traka - s.DebProfila);
     for (const TPrecka& o : s.Precke)
         if (os.Pomice(o)) cap = std::min(cap, lo ? o.*os.lo - s.*os.lo2 : s.*os.hi2 - o.*os.hi);
+    // A mullion ending on that side keeps `margina` mm: measured from the sash's outer edge to the
+    // mullion's far end, the profile then taken off, so the sash's band comes on top of the margin. Any
+    // move that would leave less is cut, not only one that would reach the far end.
     const int rub = lo ? s.*os.lo2 : s.*os.hi2;
     for (const TPrecka& o : s.Precke) {
         if (os.Pomice(o) || (lo ? o.*os.lo : o.*os.hi) != rub) continue;
-        const int duzina = o.*os.hi - o.*os.lo;
-        if (cap >= duzina) cap = duzina - margina;
+        const int doKraja = lo ? o.*os.hi - s.*os.lo1 : s.*os.hi1 - o.*os.lo;
+        cap = std::min(cap, doKraja - margina - s.DebProfila);
     }
     if (s.Q != 0 && os.KvakaNaOsi(s.Q))
         cap = std::min(cap, lo ? s.K - s.*os.lo2 - tolerancija : s.*os.hi2 - s.K - tolerancija);

@@ -29,8 +29,7 @@ int ModelProzora::MaxPomak(int staraVelicina, int koja, const Mjerilo& mj) const
     // A mullion ending on the moving edge shortens; like a T-joint it keeps a margin.
     for (const TPrecka& o : Precke) {
         if (os.Pomice(o) || o.*os.hi != rub) continue;
-        const int duzina = o.*os.hi - o.*os.lo;
-        if (lim >= duzina) lim = duzina - MarginaRuba;
+        lim = std::min(lim, o.*os.hi - o.*os.lo - MarginaRuba);
     }
     for (const TOkvir& s : Okviri) {
         if (NaPragu(s, os)) {

@@ -338,7 +338,12 @@ bool TPEditWindow::CodeRefused(std::string* reason) const {
             }
         }
     }
-    if (code != 0 && KodTipaZauzet(code, tWinGL2->FieldByName("Sifra").AsString())) {
+    // The row itself is stored under the code it had: a renamed type keeps its own article.
+    fw::TField& sifra = tWinGL2->FieldByName("Sifra");
+    const engine::Value stored = sifra.OldValue();
+    const std::string own =
+        tWinGL2->State() == fw::dsEdit && stored.IsText() ? stored.AsText() : sifra.AsString();
+    if (code != 0 && KodTipaZauzet(code, own)) {
         if (reason) *reason = ArticleTakenText;
         return true;
     }
@@ -434,7 +439,12 @@ void TPEditWindow::ePregledClick() {
             return ProfiliSustava(*katalog, sistem, boja);
         };
         f.SpremiProzor = [this](TEditWindow& d) { return SpremiProzor(d); };
-        f.Nacrtaj = [this, code](TEditWindow&) { Nacrtaj(code); };
+        // Closed without a save: the list as it is now (another station may have deleted the type), the
+        // preview of the row it stands on.
+        f.Nacrtaj = [this](TEditWindow&) {
+            RefreshList();
+            Nacrtaj(CurrentCode());
+        };
     });
 }
 

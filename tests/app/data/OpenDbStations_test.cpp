@@ -6,6 +6,7 @@
 
 #include "app/data/DataSetServices.h"
 #include "base/Files.h"
+#include "engine/EditHooks.h"
 #include "tests/app/data/ServicesFixture.h"
 #include "tests/support/ChildProcess.h"
 
@@ -93,8 +94,10 @@ PLOM_CHILD_ROLE(HoldsTheRowForAWhile) {
     if (!reg.FindKey({engine::Value::Text("WINGL.DB")})) return 1;
     reg.Edit();
     s.Signal("holding");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Held until the other station has found it held.
+    if (!s.WaitFor("let go")) return 1;
     reg.Cancel();
+    s.Signal("let");
     return 0;
 }
 
@@ -123,6 +126,31 @@ TEST_F(StationTest, TwoStationsCountTheirOpenersTogether) {
     EXPECT_TRUE(shown.empty());
 }
 
+// Another station registers the table between this station's look at the register and its lock on the row:
+// the count this station writes is the other's plus one, not its own look's.
+TEST_F(StationTest, ARegistrationBetweenTheLookAndTheRecordLockIsCounted) {
+    RegisterTableOpen(wingl);
+    std::unique_ptr<testsupport::ChildProcess> other;
+    engine::SetBeforeRecordLock([&] {
+        if (other) return;
+        other = Start("OpensTheTableUntilTold");
+        EXPECT_TRUE(WaitFor("opened"));
+    });
+    TMyTableX second;
+    second.SetDatabaseName("LOKAL2");
+    second.SetTableName("WINGL.DB");
+    RegisterTableOpen(second);
+    engine::SetBeforeRecordLock(nullptr);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(Row("lokal", "WINGL.DB").first, 3);
+    Signal("close");
+    EXPECT_EQ(Wait(*other), 0);
+    UnregisterTableOpen(second);
+    UnregisterTableOpen(wingl);
+    EXPECT_EQ(Row("lokal", "WINGL.DB").first, 0);
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(StationTest, ARegisterRowHeldByAnotherStationIsWaitedFor) {
     RegisterTableOpen(wingl);
     const auto other = Start("HoldsTheRowForAWhile");
@@ -130,7 +158,15 @@ TEST_F(StationTest, ARegisterRowHeldByAnotherStationIsWaitedFor) {
     TMyTableX second;
     second.SetDatabaseName("LOKAL2");
     second.SetTableName("WINGL.DB");
-    RegisterTableOpen(second); // waits until the other station lets the row go
+    // Found held, the row is waited for: the other station lets it go then.
+    int held = 0;
+    OpenDbRegister.WhileRowHeld = [&] {
+        if (held++ > 0) return;
+        Signal("let go");
+        EXPECT_TRUE(WaitFor("let"));
+    };
+    RegisterTableOpen(second);
+    EXPECT_GE(held, 1) << "the row was found held";
     EXPECT_EQ(Row("lokal", "WINGL.DB").first, 2);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(Wait(*other), 0);

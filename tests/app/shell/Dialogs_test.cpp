@@ -274,7 +274,9 @@ TEST(QuestionBoxes, TheControlThatAskedHasTheKeysAgain) {
     asking->SetFocus();
     for (; questions <= 2; ++questions) {
         QTest::keyClick(&asking->Widget(), Qt::Key_Return);
-        QTest::qWait(50);
+        // The window gets the keys back from the last box as the system hands them over.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == asking; }, 5000))
+            << questions;
         EXPECT_EQ(form->ActiveControl(), asking) << questions;
         QTest::keyClicks(QApplication::focusWidget(), "zz");
         EXPECT_EQ(asking->Text(), questions == 1 ? "zz" : "zzzz") << questions;

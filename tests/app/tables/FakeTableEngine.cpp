@@ -221,6 +221,11 @@ public:
     void DeleteIndex(const std::string&) override { Unused(); }
     void Empty() override { Unused(); }
     void ReplaceRows(const engine::Key&, const engine::Key&, const std::vector<Row>&) override { Unused(); }
+    void InsertRows(const std::vector<Row>& rows) override {
+        auto cursor = OpenCursor();
+        for (const Row& row : rows)
+            cursor->Insert(row);
+    }
     void LockTable() override { Unused(); }
     void UnlockTable() override { Unused(); }
     void SaveChanges() override {}

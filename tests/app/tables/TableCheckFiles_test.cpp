@@ -5,6 +5,7 @@
 #include "app/tables/TableFiles.h"
 #include "app/tables/TableSchema.h"
 #include "base/Files.h"
+#include "base/FileSystem.h"
 #include "engine/TableImage.h"
 #include "tests/app/tables/FakeTableEngine.h"
 #include "tests/support/ChildProcess.h"
@@ -232,6 +233,39 @@ TEST_F(TableFilesCheck, RestructureKeepsRowsMemosAndAutoIncrementNumbers) {
     auto cursor = table->OpenCursor();
     cursor->Insert({Value(), Value::Int(1), Value::Text("NOVO"), Value(), Value()});
     EXPECT_EQ(cursor->Read()[0], Value::Int(13));
+}
+
+// Counts the syncs of files (not of folders).
+class SyncCounter : public base::FileSystem {
+public:
+    int Syncs = 0;
+    int Sync(int fd) override {
+        ++Syncs;
+        return FileSystem::Sync(fd);
+    }
+    int SyncData(int fd) override {
+        ++Syncs;
+        return FileSystem::SyncData(fd);
+    }
+};
+
+// A restructure copies the rows into the new table a few megabytes at a time, each batch one write: the
+// copy is synced before it replaces the table, not twice for every row.
+TEST_F(TableFilesCheck, ARestructureSyncsItsCopyNotEveryRow) {
+    std::vector<engine::Row> rows;
+    for (int i = 1; i <= 3000; ++i)
+        rows.push_back({Value::Int(i), Value::Int(i % 7), Value::Text(std::to_string(i) + ",5")});
+    OldTable(Path(), "WROBA_D.DB",
+             {F("Code", FieldType::Long), F("Artikl", FieldType::Long), F("Kolicina", FieldType::Alpha, 20)},
+             rows);
+    SyncCounter counter;
+    {
+        base::ScopedFileSystem scope(counter);
+        Check("WROBA_D.DB", true);
+    }
+    ExpectAsDefined(Def("WROBA_D.DB"), Path());
+    EXPECT_EQ(Rows("WROBA_D.DB").size(), 3000u);
+    EXPECT_LT(counter.Syncs, 40);
 }
 
 TEST_F(TableFilesCheck, RestructureConvertsRetypedFieldsAndKeepsFloatsExact) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -229,6 +230,44 @@ TEST_F(SalvageCheck, ACheckThatGivesUpOnACutTableLeavesTheFolderAsItFoundIt) {
     }
 }
 
+// A table the program does not read (protected by a password, in a code page it cannot convert, of an older
+// Paradox format) is no damaged table: every check, thorough or quick, tells what it is and leaves every file
+// of the folder as it found it: no salvage, no "Damaged_" copy, no partial copy.
+TEST_F(SalvageCheck, ATableTheProgramDoesNotReadIsToldNotRepaired) {
+    struct Case {
+        const char* Name;
+        std::string Bytes, Message;
+    };
+    std::string password = db, noCodePage = db;
+    engine::codec::PutU32(engine::codec::Bytes(password) + 0x5C, 0x0A25E09A);
+    engine::codec::PutU16(engine::codec::Bytes(noCodePage) + 0x6A, 0);
+    std::vector<Case> cases = {
+        {"password", password, "Tablica POSTA.DB je zaštićena lozinkom, a program ne čita zaštićene tablice"},
+        {"code page", noCodePage, "Tablica POSTA.DB je u kodnoj stranici 0, koju program ne čita"}};
+    const fs::path shared = testsupport::SharedFixtures();
+    if (!shared.empty())
+        cases.push_back({"Paradox 3.0", base::ReadWholeFile(shared / "paradox" / "foreign" / "EMPLOYEE.DB"),
+                         "Tablica POSTA.DB je u starijem obliku Paradoxa (3.0), koji program ne čita"});
+    const auto intact = FolderFiles(Path());
+    for (const Case& c : cases) {
+        for (const bool thorough : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (thorough ? ", thorough" : ", quick"));
+            for (const auto& entry : fs::directory_iterator(Path()))
+                fs::remove(entry.path());
+            for (const auto& [name, bytes] : intact)
+                if (thorough || name != "POSTA.PX") folder.Write(name, name == "POSTA.DB" ? c.Bytes : bytes);
+            const auto found = FolderFiles(Path());
+            try {
+                CheckTables(Folder::Global, Path().string(), "POSTA.DB", thorough);
+                ADD_FAILURE() << "the check passed";
+            } catch (const engine::UnreadableTable& e) {
+                EXPECT_EQ(std::string(e.what()), c.Message);
+            }
+            EXPECT_EQ(FolderFiles(Path()), found);
+        }
+    }
+}
+
 // Keys out of order or repeated: the table is damaged, and the check keeps every row but a repeated key's
 // later one.
 TEST_F(SalvageCheck, KeysOutOfOrderKeepEveryRow) {
@@ -300,6 +339,40 @@ TEST(DamagedCompanions, TheCheckRebuildsAroundAMemoFileAndIndexFiles) {
     cursor->Insert(row);
     EXPECT_EQ(cursor->Read()[21].AsText(), telefoni);
     EXPECT_EQ(table->RecordCount(), 2);
+    SetTableEngine(nullptr);
+}
+
+// A memo file cut inside a long text, and index files of another date than the table's: the thorough check
+// would re-index, and the re-index's write would fill the memo file out to whole units over the space the
+// cut text names, which then read whole with NULs for its lost end. The cut memo file takes no write: the
+// check rebuilds the table, and the text stays marked, in the rebuilt table as well.
+TEST(DamagedCompanions, TheReindexRoadNeverExtendsACutMemoFile) {
+    testsupport::TempFolder folder;
+    SetTableEngine(&FileTableEngine());
+    InstallTableSet(Folder::Global);
+    CheckTables(Folder::Global, folder.Path().string(), "PARTNER.DB", false);
+    const std::string telefoni(5000, '7');
+    {
+        auto table = engine::Table::Open(folder.Path(), "PARTNER.DB", engine::OpenMode::Shared);
+        engine::Row row(table->Fields().size());
+        row[1] = Value::Text("P1");
+        row[21] = Value::Text(telefoni);
+        table->OpenCursor()->Insert(row);
+    }
+    const std::string mb = folder.Read("PARTNER.MB");
+    ASSERT_EQ(mb.size(), 3u * 4096);
+    fs::remove(folder / "PARTNER.MB");
+    folder.Write("PARTNER.MB", mb.substr(0, 2 * 4096 + 500)); // in the text's last unit
+    const auto px = base::FindFile(folder.Path(), "PARTNER.PX");
+    ASSERT_TRUE(px);
+    fs::last_write_time(*px, fs::last_write_time(*px) - std::chrono::hours(30));
+    ASSERT_TRUE(ScanIndexFiles(folder.Path(), "PARTNER.DB", true).Reindex);
+
+    CheckTables(Folder::Global, folder.Path().string(), "PARTNER.DB", true);
+    auto table = engine::Table::Open(folder.Path(), "PARTNER.DB", engine::OpenMode::Shared);
+    auto cursor = table->OpenCursor();
+    cursor->First();
+    EXPECT_EQ(cursor->Read()[21].AsText(), telefoni.substr(0, 30) + " [oštećeno]");
     SetTableEngine(nullptr);
 }
 

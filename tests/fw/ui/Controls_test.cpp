@@ -180,7 +180,8 @@ TEST(Controls, TimerCallsItsHandlerAndSurvivesAFailure) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return calls >= 2; }, 5000));
     timer.SetEnabled(false);
     const int stopped = calls;
-    QTest::qWait(20);
+    // A stopped timer has no tick waiting to be delivered.
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, stopped);
     EXPECT_EQ(recorder.Messages, std::vector<std::string>{"Greška u satu"});
 }

@@ -22,7 +22,9 @@ struct CheckedEdit : fw::Edit {
     void ExitCheck() override {
         if (refuse) throw base::Exception("Krivi podatak");
     }
-    bool SettleBeforeLeave() override { return settle ? settle() : true; }
+    fw::Settled Settle(fw::Road) override {
+        return !settle || settle() ? fw::Settled::Nothing : fw::Settled::Refused;
+    }
     std::function<bool()> settle;
     void DoEnter() override {
         log_.push_back("enter " + Name() + " active=" + ActiveName());

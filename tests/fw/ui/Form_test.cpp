@@ -130,14 +130,14 @@ TEST(ModalForm, TheWindowActiveBeforeItIsActiveAgainAfterIt) {
     // (as some do, after the program's own choice) does not keep them there.
     behind->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(front.get()));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), front.get());
     // The program's own choice right after a box stands.
     WhenModal(*box, [&] { box->ok->Click(); });
     EXPECT_EQ(box->ShowModal(), fw::mrOk);
     behind->BringToFront();
     ASSERT_TRUE(QTest::qWaitForWindowActive(behind.get()));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), behind.get());
     front->BringToFront();
     ASSERT_TRUE(QTest::qWaitForWindowActive(front.get()));

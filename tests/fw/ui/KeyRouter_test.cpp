@@ -3,6 +3,11 @@
 #include "fw/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -198,6 +203,73 @@ TEST_F(KeyRouting, AHandlerMayFreeTheFormInTheMiddleOfAKey) {
     QTest::keyPress(form->edit, Qt::Key_X); // no release: the widget is gone
     EXPECT_EQ(form, nullptr);
     EXPECT_TRUE(edit.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// A box with a default and a cancel button.
+struct Box : fw::Form {
+    Box() : Form(nullptr) {
+        resize(200, 80);
+        ok = new fw::Button(this);
+        ok->SetBounds(10, 10, 80, 24);
+        ok->Default = true;
+        ok->ModalResult = fw::mrOk;
+        no = new fw::Button(this);
+        no->SetBounds(100, 10, 80, 24);
+        no->Cancel = true;
+        no->ModalResult = fw::mrCancel;
+    }
+    fw::Button* ok;
+    fw::Button* no;
+};
+
+// Opens the box from the widget's own handling of Page Down, as a grid's scroll onto a record check does,
+// and presses the key in it: the box's result, or none when the key did nothing.
+struct BoxOnPageDown : QObject {
+    Qt::Key pressed = Qt::Key_Return;
+    std::vector<int> results;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_PageDown)
+            return false;
+        Box box;
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(box.ok, pressed);
+            if (box.ModalResult() == fw::mrNone) box.SetModalResult(-1);
+        });
+        results.push_back(box.ShowModal());
+        return true;
+    }
+};
+
+TEST_F(KeyRouting, ABoxOpenedByAKeyTheWidgetHandlesTakesEnterAndEsc) {
+    BoxOnPageDown boxes;
+    form->edit->installEventFilter(&boxes);
+    QTest::keyClick(form->edit, Qt::Key_PageDown);
+    boxes.pressed = Qt::Key_Escape;
+    QTest::keyClick(form->edit, Qt::Key_PageDown);
+    EXPECT_EQ(boxes.results, (std::vector<int>{fw::mrOk, fw::mrCancel}));
+    // The form's own keys are routed again after the box.
+    QTest::keyClick(form->edit, Qt::Key_Z);
+    EXPECT_EQ(form->edit->Text(), "z");
+}
+
+// An edit's own right-click menu takes its keys itself: Esc closes the menu and reaches neither the form nor
+// the edit (one Esc, one thing).
+TEST_F(KeyRouting, EscInAnEditsRightClickMenuClosesOnlyTheMenu) {
+    form->KeyPreview = true;
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                form->edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form->edit, &menuAsked);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    form->log.clear();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(form->log.empty()) << form->log.front();
+    EXPECT_TRUE(form->isVisible());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "orders/optima/OtisakRada.h"
 #include "orders/optima/RadniNalog.h"
 
 #include "tests/orders/optima/NalogFixture.h"
@@ -5,6 +6,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -54,7 +58,9 @@ TEST_F(RadniNalog, ThreeItemsGiveTheirCuttingAndGlassLists) {
               IshodRada::Gotovo);
     EXPECT_THAT(shown, IsEmpty());
     EXPECT_THAT(faze, ElementsAre("Prebacivanje...", "Optimizacija...",
-                                  "Brisanje stare optimizirane liste profila..."));
+                                  "Brisanje stare optimizirane liste profila...",
+                                  "Upis optimizirane liste profila...", "Upis liste stakla...",
+                                  "Provjera stavki naloga..."));
     EXPECT_TRUE(Optimizacija());
     EXPECT_THAT(Redovi("RNOPTIMA.DB", PoljaOptime), ElementsAreArray(ordertables::ThreeItemCuttingList()));
     EXPECT_THAT(Redovi("RNOPTST.DB", PoljaStakla), ElementsAreArray(ordertables::ThreeItemGlassList()));
@@ -127,6 +133,51 @@ TEST_F(RadniNalog, PiecesThatFitNoBarAreListedInOneMessage) {
 
 // An item changed on another station while the run cuts: the run read the old item, so its lists are not
 // the order's and it does not call the order optimised.
+// The run's last phase, the lists written and the order read again, tells how far it is and takes a stop at
+// every step: the old lists, their stamp and the flag are then as they were.
+TEST_F(RadniNalog, TheWritingOfTheListsShowsItsStepsAndAStopThereLeavesTheOldLists) {
+    TriStavke();
+    ASSERT_EQ(OptimizacijaI(nalogtest::RN), IshodRada::Gotovo);
+    // Item 1 wider since: the next run would write other lists.
+    ordertables::ChangeRow(root, "Lokal", "STAVKERN.DB", {Value::Int(nalogtest::RN), Value::Int(1)},
+                           {{"Sirina", Value::Int(1100)}});
+    ordertables::PlainWindow(m, 1100, 800);
+    ASSERT_GT(windows::SpremiKopiju(m, {nalogtest::RN, 1}, nalogtest::Sistem, nalogtest::Boja), 0);
+    const auto stanje = [&] {
+        return std::tuple{Redovi("RNOPTIMA.DB", PoljaOptime), Redovi("RNOPTST.DB", PoljaStakla),
+                          Optimizacija(), OtisakVrijedi(nalogtest::RN)};
+    };
+    const auto prije = stanje();
+    const std::string provjera = "Provjera stavki naloga...";
+    for (const std::string& stani :
+         std::vector<std::string>{"Upis optimizirane liste profila...", "Upis liste stakla...", provjera}) {
+        SCOPED_TRACE(stani);
+        EXPECT_EQ(
+            OptimizacijaI(nalogtest::RN, [&](const std::string& f, int i,
+                                             int n) { return f == stani && (f != provjera || i == n - 1); }),
+            IshodRada::Prekinuto);
+        EXPECT_EQ(stanje(), prije);
+    }
+    EXPECT_THAT(shown, IsEmpty());
+
+    // A whole run tells every step: both lists, then every item read again.
+    std::vector<std::string> koraci;
+    bool zadnja = false;
+    ASSERT_EQ(OptimizacijaI(nalogtest::RN,
+                            [&](const std::string& f, int i, int n) {
+                                zadnja = zadnja || f.starts_with("Brisanje");
+                                if (zadnja)
+                                    koraci.push_back(f + " " + std::to_string(i) + "/" + std::to_string(n));
+                                return false;
+                            }),
+              IshodRada::Gotovo);
+    EXPECT_THAT(koraci, ElementsAre("Brisanje stare optimizirane liste profila... 0/1",
+                                    "Upis optimizirane liste profila... 0/2", "Upis liste stakla... 1/2",
+                                    "Provjera stavki naloga... 0/3", "Provjera stavki naloga... 1/3",
+                                    "Provjera stavki naloga... 2/3"));
+    EXPECT_NE(stanje(), prije);
+}
+
 TEST_F(RadniNalog, AnItemSavedDuringTheRunLeavesTheOrderNotOptimised) {
     TriStavke();
     ASSERT_EQ(OptimizacijaI(nalogtest::RN), IshodRada::Gotovo);
@@ -168,6 +219,74 @@ TEST_F(RadniNalog, AnItemSavedDuringTheRunLeavesTheOrderNotOptimised) {
     const std::vector<std::string> redovi = Redovi("RNOPTIMA.DB", {"Prozor", "Duzina"});
     EXPECT_NE(std::find(redovi.begin(), redovi.end(), "1 1209"), redovi.end());
     EXPECT_EQ(std::find(redovi.begin(), redovi.end(), "1 1010"), redovi.end());
+}
+
+// The lists are cut from the registers as the run read them: a change of any of them afterwards, by any
+// road, leaves the lists unprintable until the next run; the refusal itself writes nothing.
+TEST_F(RadniNalog, AChangeOfWhatTheRunReadLeavesItsListsOutOfDate) {
+    TriStavke();
+    ASSERT_EQ(OptimizacijaI(nalogtest::RN), IshodRada::Gotovo);
+    ASSERT_EQ(ZastarjeleListe(nalogtest::RN), nullptr);
+    const std::vector<std::string> okna = Redovi("RNOPTST.DB", {"Duzina", "Sirina"});
+    const auto promjena = [&](const char* baza, const char* tablica, std::int64_t kljuc, const char* polje,
+                              std::int64_t vrijednost) {
+        ordertables::ChangeRow(root, baza, tablica, {Value::Int(kljuc)}, {{polje, Value::Int(vrijednost)}});
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> promjene{
+        {"glass reduction",
+         [&] { promjena("Lokal", "WSYSTEM.DB", nalogtest::Sistem, "SmanjenjeStakla", 15); }},
+        {"colour's sash steel inset",
+         [&] {
+             ordertables::ChangeRow(root, "Lokal", "WSYSBOJE.DB",
+                                    {Value::Int(nalogtest::Sistem), Value::Int(nalogtest::Boja)},
+                                    {{"ZOM", Value::Int(25)}});
+         }},
+        {"mullion bar length", [&] { promjena("Global", "WROBA.DB", 103, "DuzinaProfila", 4000); }},
+        {"a list row gone",
+         [&] {
+             ordertables::DeleteRow(root, "Lokal", "RNOPTIMA.DB", {Value::Int(nalogtest::RN), Value::Int(3)});
+         }},
+        {"no stamp", [&] { std::filesystem::remove(root / "lokal" / "RNOPTIMA-7.otisak"); }},
+    };
+    for (const auto& [sto, promijeni] : promjene) {
+        promijeni();
+        EXPECT_EQ(ZastarjeleListe(nalogtest::RN), RegistriPromijenjeni) << sto;
+        EXPECT_TRUE(Optimizacija()) << sto;
+        ASSERT_EQ(OptimizacijaI(nalogtest::RN), IshodRada::Gotovo) << sto;
+        EXPECT_EQ(ZastarjeleListe(nalogtest::RN), nullptr) << sto;
+    }
+    // What the run cut now follows the new reduction: panes beside mullions 20 mm smaller each way.
+    const std::vector<std::string> nova = Redovi("RNOPTST.DB", {"Duzina", "Sirina"});
+    ASSERT_EQ(nova.size(), okna.size());
+    int manjih = 0;
+    for (std::size_t i = 0; i < okna.size(); ++i) {
+        int d = 0, s = 0, nd = 0, ns = 0;
+        ASSERT_EQ(std::sscanf(okna[i].c_str(), "%d %d", &d, &s), 2);
+        ASSERT_EQ(std::sscanf(nova[i].c_str(), "%d %d", &nd, &ns), 2);
+        if (nd != d || ns != s) {
+            EXPECT_EQ(std::pair(nd, ns), std::pair(d - 20, s - 20)) << i;
+        }
+        manjih += nd != d;
+    }
+    EXPECT_GT(manjih, 0);
+
+    // What the run did not read stamps nothing: a glass sheet (read by the glass run itself) or another
+    // system.
+    promjena("Global", "WROBA.DB", 201, "DuzinaProfila", 2500);
+    ordertables::AddSystem(root, {.Code = 9, .Sifra = "DRUGI"});
+    EXPECT_EQ(ZastarjeleListe(nalogtest::RN), nullptr);
+
+    // A register changed while the run cuts: the run stamps what it read, so the lists are not current.
+    EXPECT_EQ(OptimizacijaI(nalogtest::RN,
+                            [&](const std::string& faza, int, int) {
+                                if (faza == "Optimizacija...")
+                                    promjena("Lokal", "WSYSTEM.DB", nalogtest::Sistem, "ReznaPila", 3);
+                                return false;
+                            }),
+              IshodRada::Gotovo);
+    EXPECT_EQ(ZastarjeleListe(nalogtest::RN), RegistriPromijenjeni);
+    OznaciNeoptimiziran(nalogtest::RN);
+    EXPECT_EQ(ZastarjeleListe(nalogtest::RN), ListeNisuAzurne);
 }
 
 TEST_F(RadniNalog, OneRunAtATime) {

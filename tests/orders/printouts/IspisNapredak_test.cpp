@@ -188,11 +188,12 @@ TEST_F(IspisNapredak, TheGlassListsStopAtTheirSheetToo) {
 TEST_F(IspisNapredak, AShortLayoutLooksAtNoEvents) {
     TriStavke();
     controls::LayoutProgress::Delay() = std::chrono::hours(1);
-    bool vidjeno = false;
-    QTimer::singleShot(0, [&] { vidjeno = true; });
+    bool usput = false;
+    QTimer::singleShot(0, [&] { usput = Prn().Printing(); });
     EXPECT_TRUE(IspisNaloga(ispistest::RN, true, {}));
-    // Laid out within the moment: no window, no events let through on the way.
-    EXPECT_FALSE(vidjeno);
+    // Laid out within the moment: no window, no events let through on the way (only once it is laid out,
+    // the keys pressed meanwhile are taken).
+    EXPECT_FALSE(usput);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(preview->isVisible());
 }

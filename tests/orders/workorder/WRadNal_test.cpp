@@ -19,6 +19,7 @@
 #include "controls/PrintPreviewForm.h"
 #include "kit/MyTable.h"
 #include "kit/O_Plom.h"
+#include "kit/RequiredFields.h"
 #include "tests/app/data/ServicesFixture.h"
 #include "tests/fw/ui/FormTesting.h"
 #include "tests/orders/OrderTables.h"
@@ -309,7 +310,9 @@ TEST_F(WRadNal, AnOrderEnteredByKeysIsFittedRenumberedAndCut) {
     ASSERT_THAT(shown, IsEmpty());
     EXPECT_EQ(Aktivna(), "Optimizacija");
     EXPECT_THAT(f->FazeZadnjegRada, ElementsAre("Prebacivanje...", "Optimizacija...",
-                                                "Brisanje stare optimizirane liste profila..."));
+                                                "Brisanje stare optimizirane liste profila...",
+                                                "Upis optimizirane liste profila...", "Upis liste stakla...",
+                                                "Provjera stavki naloga..."));
     EXPECT_TRUE(f->bIspisNaloga->Enabled());
     EXPECT_THAT(Redovi("RADNINAL.DB", "Code", {"Broj", "Sifra", "Kupac", "Sistem", "Boja"}),
                 ElementsAre("1 RN-1 9 3 4"));
@@ -599,6 +602,8 @@ TEST_F(WRadNal, TheItemNumberFindsOrMakesItsItemAndThePriceIsWrittenOnEnter) {
     }
     ASSERT_EQ(Aktivna(), "eStavka");
     Unesi("3");
+    // The new item is given its type: an item without one is not left for another by its number.
+    Unesi("FIKS");
     f->eStavka->SetFocus();
     Unesi("7");
     EXPECT_EQ(f->tStavkeRN->FieldByName("Stavka").AsInteger(), 7);
@@ -989,6 +994,16 @@ TEST_F(WRadNal, PromjenaTipaChangesTheItemsCopyAndNotTheCatalogueType) {
     EXPECT_NE(f->KodKopije, 0);
     EXPECT_EQ(katalog(), prije);
 
+    // The copy holds the designer's work: F2 on its type (no picker opens) and Tab, or the same type typed
+    // again, fit nothing anew.
+    f->eTip->SetFocus();
+    Tipka(Qt::Key_F2);
+    Tipka(Qt::Key_Tab);
+    f->eTip->SetFocus();
+    fwtest::Type(fwtest::FocusTarget(*f), "FIKS");
+    Tipka(Qt::Key_Return);
+    EXPECT_THAT(Redovi("NWINP.DB", "RN", {"RNS", "ArtiklPrecke", "T", "B"}), ElementsAre("1 103 60 740"));
+
     // On an item without a type the box only unticks (a designer that opened would be closed and counted).
     Tipka(Qt::Key_Home, Qt::ControlModifier);
     Tipka(Qt::Key_Down);
@@ -999,12 +1014,66 @@ TEST_F(WRadNal, PromjenaTipaChangesTheItemsCopyAndNotTheCatalogueType) {
         [&] {
             Tipka(Qt::Key_Space);
             EXPECT_FALSE(f->cPromjena->Checked());
-            QTest::qWait(50);
+            QCoreApplication::processEvents();
         },
         [](windows::TEditWindow& d) { d.Close(); });
     EXPECT_EQ(ponovo, 0);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_THAT(shown, IsEmpty());
+}
+
+// A stray number typed into the item key and a click on another item's row: the key that makes its items
+// unasked on Enter asks first when it is left another way; "Ne" takes the number back (the click goes
+// nowhere), "Da" makes the item.
+TEST_F(WRadNal, AnItemNumberLeftByAClickOrTabIsMadeOnlyAfterTheQuestion) {
+    Sustav();
+    Tipovi();
+    ordertables::AddOrder(root, {});
+    Otvori();
+    Tipka(Qt::Key_Return, Qt::ControlModifier);
+    Tipka(Qt::Key_Insert);
+    Tipka(Qt::Key_Return);
+    ASSERT_EQ(Aktivna(), "eStavka");
+    Unesi("1");
+    Unesi("FIKS");
+    ASSERT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1"));
+    const auto strayNine = [&] {
+        f->eStavka->SetFocus();
+        f->eStavka->SelectAll();
+        fwtest::Type(fwtest::FocusTarget(*f), "9");
+    };
+    const QPoint firstRow = f->gStavkeRN->visualRect(f->gStavkeRN->model()->index(0, 0)).center();
+    strayNine();
+    kodovi.Answer(false);
+    QTest::mouseClick(f->gStavkeRN->viewport(), Qt::LeftButton, {}, firstRow);
+    EXPECT_THAT(kodovi.Asked(), ElementsAre("Novo 9"));
+    EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1"));
+    EXPECT_EQ(f->eStavka->Text(), "1") << "the stray number is taken back";
+    EXPECT_THAT(shown, IsEmpty()) << "nothing is missing from an item not made";
+    strayNine();
+    kodovi.Answer(false);
+    Tipka(Qt::Key_Tab);
+    EXPECT_THAT(kodovi.Asked(), ElementsAre("Novo 9", "Novo 9"));
+    EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1"));
+    // Asked for, the item is made. Without its type it is not left for another item's number.
+    strayNine();
+    kodovi.Answer(true);
+    Tipka(Qt::Key_Tab);
+    EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1", "9"));
+    f->eStavka->SetFocus();
+    f->eStavka->SelectAll();
+    Unesi("4");
+    EXPECT_THAT(shown, ElementsAre(kit::RequiredText("Tip prozora")));
+    EXPECT_EQ(Aktivna(), "eTip");
+    EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1", "9"));
+    Unesi("FIKS");
+    // Enter still makes an item without a question.
+    f->eStavka->SetFocus();
+    f->eStavka->SelectAll();
+    kodovi.Calls.clear();
+    Unesi("4");
+    EXPECT_THAT(kodovi.Calls, IsEmpty());
+    EXPECT_THAT(Redovi("STAVKERN.DB", "BrojRN", {"Stavka"}), ElementsAre("1", "4", "9"));
 }
 
 } // namespace

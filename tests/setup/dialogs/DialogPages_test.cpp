@@ -28,10 +28,45 @@ void WhenShown(std::function<void(TBaseFormContainer&)> steps) {
     });
 }
 
-void Key(Qt::Key key) {
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target =
         QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeModalWidget();
-    QTest::keyClick(target, key);
+    QTest::keyClick(target, key, modifiers);
+}
+
+// The ways out of a window that are not its forward button: Esc, its close button (the window manager's
+// close), Alt+F4 when no window manager takes it, and "Opoziv" when the window shows it.
+struct WayOut {
+    const char* Name;
+    std::function<void(fw::Form& window, fw::Button* cancel)> Take;
+};
+const std::vector<WayOut>& WaysOut() {
+    static const std::vector<WayOut> ways{
+        {"Esc", [](fw::Form&, fw::Button*) { Key(Qt::Key_Escape); }},
+        {"close button", [](fw::Form& window, fw::Button*) { window.close(); }},
+        {"Alt+F4", [](fw::Form&, fw::Button*) { Key(Qt::Key_F4, Qt::AltModifier); }},
+        {"Opoziv",
+         [](fw::Form& window, fw::Button* cancel) {
+             if (cancel && cancel->isVisibleTo(&window))
+                 QTest::mouseClick(cancel, Qt::LeftButton);
+             else
+                 Key(Qt::Key_Escape);
+         }},
+    };
+    return ways;
+}
+
+// Runs the step once the wizard's loop has settled what the last key or close asked (a close is answered
+// when the loop comes round, not inside the call that asked it).
+void WhenSettled(fw::Form& host, std::function<void()> step) {
+    auto* timer = new QTimer(&host);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &host, step] {
+        if (host.ModalResult() != fw::mrNone) return;
+        timer->stop();
+        timer->deleteLater();
+        step();
+    });
+    timer->start(5);
 }
 
 // Presses Return until the wizard shows a page of that form (the pages the kit enters for itself come
@@ -142,6 +177,55 @@ TEST_F(Pages, TheBeforeInstallWizardShowsEachPageOnceInOrderAndCancelAbortsTheRu
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(stayedOn, captions[1]);
     EXPECT_EQ(CurrentDialogManager(), nullptr);
+}
+
+// Every way out of a page before the copy is its cancel: the install is asked; no keeps the page, yes
+// ends the run as a user abort. Nothing but the forward button goes on.
+TEST_F(Pages, EveryWayOutOfAPageBeforeTheCopyIsItsCancel) {
+    TDialogManager& before = Manager(dmBeforeInstall);
+    Dialog<TWelcomeDlg>();
+    Dialog<TLicenseDlg>().LicenseAgreement = {"The licence"};
+    Dialog<TReadmeDlg>().ReadmeText = {"Readme"};
+    Dialog<TInstallFileGroupsDlg>();
+    TSelectFolderDlg& folder = Dialog<TSelectFolderDlg>();
+    TMainLinkGroup group;
+    group.SetContainer(install.get());
+    folder.SetContainer(&group);
+    bool answer = false;
+    int asked = 0;
+    install->OnUserAbort = [&](TCustomInstall&, bool& quit) {
+        ++asked;
+        quit = answer;
+    };
+    const std::vector<std::string> captions{
+        "Dobro došli", "Uvjeti dozvole korištenja aplikacije (licence agreement)", "Informacija",
+        "Odabir komponenata instalacije", "Odabir kataloga za meni pokretanja aplikacije"};
+    for (std::size_t page = 0; page < captions.size(); ++page) {
+        for (const WayOut& way : WaysOut()) {
+            SCOPED_TRACE(captions[page] + " / " + way.Name);
+            asked = 0;
+            Seen kept{};
+            int keptResult = -1;
+            WhenShown([&](TBaseFormContainer& host) {
+                for (std::size_t i = 0; i < page; ++i)
+                    Key(Qt::Key_Return);
+                answer = false;
+                way.Take(host, host.CurrentPage()->CancelBtn);
+                WhenSettled(host, [&] {
+                    kept = Look(host);
+                    keptResult = host.ModalResult();
+                    answer = true;
+                    way.Take(host, host.CurrentPage()->CancelBtn);
+                });
+            });
+            EXPECT_THROW(before.ShowDialogs(), EAIUserAbort);
+            EXPECT_EQ(asked, 2);
+            EXPECT_EQ(kept.Caption, captions[page]);
+            EXPECT_EQ(keptResult, fw::mrNone);
+        }
+    }
+    folder.SetContainer(install.get());
+    group.SetContainer(nullptr);
 }
 
 TEST_F(Pages, APageShownAloneHidesBackAndClosesWithProceed) {
@@ -295,23 +379,23 @@ TEST_F(Pages, TheEndingsOfferNoCancelAndEscFinishes) {
         {dmReboot, -987, [&] { Dialog<TRebootDlg>(); }},
     };
     for (const Ending& e : endings) {
-        SCOPED_TRACE(e.code);
         Manager(e.kind);
         e.make();
-        bool cancelShown = true;
-        std::string focused;
-        int result = -1;
-        WhenShown([&](TBaseFormContainer& host) {
-            TBaseInstallForm* page = host.CurrentPage();
-            cancelShown = page->CancelBtn->isVisibleTo(page);
-            focused = Look(host).Focused;
-            Key(Qt::Key_Escape);
-            result = host.ModalResult();
-        });
-        EXPECT_NO_THROW(install->Broadcast(install.get(), e.code, nullptr));
-        EXPECT_FALSE(cancelShown);
-        EXPECT_EQ(focused, "Kraj");
-        EXPECT_EQ(result, fw::mrOk);
+        for (const WayOut& way : WaysOut()) {
+            SCOPED_TRACE(std::to_string(e.code) + " / " + way.Name);
+            bool cancelShown = true;
+            std::string focused;
+            WhenShown([&](TBaseFormContainer& host) {
+                TBaseInstallForm* page = host.CurrentPage();
+                cancelShown = page->CancelBtn->isVisibleTo(page);
+                focused = Look(host).Focused;
+                way.Take(host, page->CancelBtn);
+            });
+            // Any end but Kraj's would be an abort.
+            EXPECT_NO_THROW(install->Broadcast(install.get(), e.code, nullptr));
+            EXPECT_FALSE(cancelShown);
+            EXPECT_EQ(focused, "Kraj");
+        }
     }
     EXPECT_EQ(asked, 0);
 }
@@ -398,8 +482,91 @@ TEST_F(Pages, TheCopyWindowIsPlacedAndKeepsBothEndsOfALongPath) {
     EXPECT_LE(form->lblCopyingFile->fontMetrics().horizontalAdvance(QString::fromStdString(shown)),
               form->lblCopyingFile->width());
     EXPECT_EQ(form->lblCopyingFile->toolTip().toStdString(), status.FileName);
+
+    // Every way out of it asks as "Opoziv" does: no goes on copying, yes stops the copy; the window stays
+    // until the copy ends.
+    bool answer = false;
+    int asked = 0;
+    install->OnUserAbort = [&](TCustomInstall&, bool& quit) {
+        ++asked;
+        quit = answer;
+    };
+    for (const WayOut& way : WaysOut()) {
+        SCOPED_TRACE(way.Name);
+        for (bool yes : {false, true}) {
+            SharedCompressor().Abort = false;
+            answer = yes;
+            asked = 0;
+            form->activateWindow();
+            form->CancelBtn->setFocus();
+            way.Take(*form, form->CancelBtn);
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(SharedCompressor().Abort, yes);
+            EXPECT_TRUE(form->isVisible());
+        }
+    }
+    SharedCompressor().Abort = false;
     copying.Receive(install.get(), -996, nullptr);
     SetScreenMetricsHook(nullptr);
+
+    // The setup's own window closed while the installation runs is the copy's cancel too; outside a run
+    // it closes.
+    EXPECT_TRUE(SetupWindowMayClose());
+    std::vector<std::pair<bool, bool>> closed; // may close, copy stopped
+    install->OnStartInstall = [&](TCustomInstall&) {
+        for (bool yes : {false, true}) {
+            answer = yes;
+            closed.emplace_back(SetupWindowMayClose(), SharedCompressor().Abort);
+        }
+        throw EAIUserAbort();
+    };
+    install->Execute({});
+    EXPECT_EQ(closed, (std::vector<std::pair<bool, bool>>{{false, false}, {false, true}}));
+    SharedCompressor().Abort = false;
+}
+
+// The request for the next disk goes on only by "Prosljedi"; every other way out asks as "Opoziv" does.
+TEST_F(Pages, TheNextDiskRequestGoesOnOnlyByItsButton) {
+    TDialogManager& disks = Manager(dmChangeDisk);
+    TInstallFile file("Plom");
+    file.SetContainer(install.get());
+    bool answer = false;
+    int asked = 0;
+    install->OnUserAbort = [&](TCustomInstall&, bool& quit) {
+        ++asked;
+        quit = answer;
+    };
+    const auto whenAsked = [](std::function<void(TChangeDiskForm&)> steps) {
+        QTimer::singleShot(0, [steps] {
+            auto* form = dynamic_cast<TChangeDiskForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            (void)QTest::qWaitForWindowActive(form);
+            steps(*form);
+        });
+    };
+    for (const WayOut& way : WaysOut()) {
+        SCOPED_TRACE(way.Name);
+        TDiskParameter disk;
+        disk.Disk = 2;
+        asked = 0;
+        whenAsked([&](TChangeDiskForm& form) {
+            answer = false;
+            way.Take(form, form.CancelBtn);
+            WhenSettled(form, [&] {
+                answer = true;
+                way.Take(form, form.CancelBtn);
+            });
+        });
+        EXPECT_THROW(disks.ShowChangeDisk(&file, &disk), EAIUserAbort);
+        EXPECT_EQ(asked, 2);
+        EXPECT_FALSE(disk.Handled);
+    }
+    TDiskParameter disk;
+    disk.Disk = 2;
+    whenAsked([](TChangeDiskForm&) { Key(Qt::Key_Return); });
+    EXPECT_NO_THROW(disks.ShowChangeDisk(&file, &disk));
+    EXPECT_TRUE(disk.Handled);
+    file.SetContainer(nullptr);
 }
 
 TEST_F(Pages, TheStatusLineShowsTheTopOfItsStack) {

@@ -1,3 +1,4 @@
+#include "base/FileSystem.h"
 #include "setup/install/Install.h"
 #include "setup/install/UninstallExe.h"
 #include "setup/kit/KitExceptions.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -277,6 +279,16 @@ TEST_F(Run, CommandLineSetupRecordsAndRunOnceNames) {
     install->RegisterRunOnce();
     EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, RunOnceKey, "DorvaneUnfinished", ""), "someone else's");
     EXPECT_NE(ReadRegString(HKEY_LOCAL_MACHINE, RunOnceKey, "DorvaneUnfinished1", ""), "");
+    // Files in use, started by the self-extracting file: the user finishes with the downloaded file (the
+    // loader's copy goes with its temporary folder), and is told so in Croatian.
+    install->ParseCommandLine({"-esetup", "-s" + Path("Preuzimanja"), "-c"});
+    install->Loaded();
+    messages.clear();
+    install->RebootWindows();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Neke datoteke su bile u upotrebi", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("\"" + Path("Preuzimanja") + "/setup\" -r"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0].find(Path("prog")), std::string::npos) << messages[0];
     install->ParseCommandLine({});
     install->Loaded();
     EXPECT_THROW(install->SetDistributeType(dtWeb), IEInstall); // fixed once loaded
@@ -342,6 +354,34 @@ TEST_F(Run, AFailedRunTakesAwayWhatItAddedAndItsTemporaryCopy) {
     EXPECT_FALSE(fs::exists(Path("prog/setup")));
 }
 
+// "Opoziv" confirmed while a file is being written, as its last block goes to disk or just after it is in
+// place: the cancelled run leaves nothing of it, nor the folder that held it.
+TEST_F(Run, ACancelDuringTheCopyTakesAwayTheFileInFlight) {
+    Pack();
+    for (int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        int whole = 0;
+        partner.OnStatus = [&](TCustomInstallFile&, int percent, int) {
+            if (percent == 100 && ++whole == nth) SharedCompressor().Abort = true;
+        };
+        EXPECT_EQ(install->Execute({}), 2);
+        partner.OnStatus = nullptr;
+        EXPECT_EQ(whole, nth);
+        EXPECT_TRUE(Has(pages.codes, {-994, -978}));
+        EXPECT_FALSE(fs::exists(Target("Global/Partner.db")));
+        EXPECT_FALSE(fs::exists(Target(""))) << "the home folder is as it was";
+        EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, Key));
+    }
+    // Confirmed between two files: the next one does not start.
+    plom.OnAfterInstall = [](TCustomInstallFile&) { SharedCompressor().Abort = true; };
+    EXPECT_EQ(install->Execute({}), 2);
+    plom.OnAfterInstall = nullptr;
+    EXPECT_FALSE(fs::exists(Target(""))) << "the home folder is as it was";
+    // and the next run starts afresh
+    EXPECT_EQ(install->Execute({}), 0);
+    EXPECT_TRUE(fs::exists(Target("Global/Partner.db")));
+}
+
 TEST_F(Run, CleanupRemovesOnlyTheLoadersOwnFolder) {
     // a loader's folder: the program, a pre-setup file and the marker go, and the folder with them
     Write("loader/setup", "x");
@@ -402,6 +442,40 @@ TEST_F(Run, NoPageAfterTheInstallationTakesItAway) {
         EXPECT_FALSE(Has(pages.codes, {-994}));
     }
     EXPECT_EQ(UninstallProduct("Lumeno").Removed.size(), 4u);
+}
+
+// Cut short anywhere, an uninstall never leaves the product listed without the program that finishes it.
+TEST_F(Run, WhileTheProductIsListedItsUninstallerStays) {
+    Pack();
+    ASSERT_EQ(install->Execute({}), 0) << (messages.empty() ? "" : messages.back());
+    struct Watch : base::FileSystem {
+        std::string home;
+        std::function<void()> check;
+        int Unlink(const char* path) override {
+            const int r = base::FileSystem::Unlink(path);
+            if (std::string(path).starts_with(home)) check();
+            return r;
+        }
+        int RemoveFolder(const char* path) override {
+            const int r = base::FileSystem::RemoveFolder(path);
+            if (std::string(path).starts_with(home)) check();
+            return r;
+        }
+    } watch;
+    watch.home = Path("home");
+    int steps = 0, withoutUninstaller = 0;
+    watch.check = [&] {
+        ++steps;
+        if (RegKeyExists(HKEY_LOCAL_MACHINE, Key) && !fs::exists(Target("uninstall"))) ++withoutUninstaller;
+    };
+    {
+        base::ScopedFileSystem scoped(watch);
+        UninstallProduct("Lumeno");
+    }
+    EXPECT_GE(steps, 5);
+    EXPECT_EQ(withoutUninstaller, 0);
+    EXPECT_FALSE(fs::exists(Target("")));
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, Key));
 }
 
 TEST_F(Run, WhileOneSetupRunsASecondOneOrTheUninstallerIsRefused) {

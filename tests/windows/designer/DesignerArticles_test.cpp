@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -93,6 +94,39 @@ TEST_F(DesignerArticlesTest, TheSystemsProfilesGiveNewElementsTheirArticleAndThi
     EXPECT_EQ(m.DebStoka, 80);
     EXPECT_EQ(forma->eDebPrecke->Text(), "80");
     EXPECT_EQ(s.L1, 80);
+}
+
+// A new-object article taken by a click elsewhere leaves the focus where the user clicked, and the digits
+// typed next go there; taken by Enter or Tab, the focus goes on to "Širina" with its text selected.
+TEST_F(DesignerArticlesTest, ANewArticleTakenByAClickLeavesTheFocusWhereTheUserClicked) {
+    QTest::mouseClick(forma->bOkvir, Qt::LeftButton);
+    const std::string sirina = forma->eWidth->Text(), visina = forma->eHeight->Text();
+    auto biraj = [&](const char* tekst) {
+        forma->CNoviArtiklOkvira->SetFocus();
+        forma->CNoviArtiklOkvira->lineEdit()->selectAll();
+        fwtest::Type(&forma->CNoviArtiklOkvira->Widget(), QString::fromUtf8(tekst));
+    };
+    biraj("kl7");
+    QTest::mouseClick(&forma->eHeight->Widget(), Qt::LeftButton);
+    // Whatever the form does after the click has run.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(forma->CNoviArtiklOkvira->Text(), "KL70 : Klizno");
+    EXPECT_EQ(forma->D.NoviArtiklOkvira, 3);
+    EXPECT_TRUE(forma->eHeight->Focused());
+    fwtest::Type(fwtest::FocusTarget(*forma), "5");
+    EXPECT_EQ(forma->eWidth->Text(), sirina);
+    EXPECT_NE(forma->eHeight->Text().find('5'), std::string::npos);
+    QTest::keyClick(fwtest::FocusTarget(*forma), Qt::Key_Backspace);
+    ASSERT_EQ(forma->eHeight->Text(), visina);
+
+    for (Qt::Key kljuc : {Qt::Key_Return, Qt::Key_Tab}) {
+        biraj("ok7");
+        QTest::keyClick(fwtest::FocusTarget(*forma), kljuc);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(forma->D.NoviArtiklOkvira, 2);
+        EXPECT_TRUE(forma->eWidth->Focused());
+        EXPECT_EQ(forma->eWidth->selectedText().toStdString(), forma->eWidth->Text());
+    }
 }
 
 TEST_F(DesignerArticlesTest, ADoorTakesTheDoorLeafAndItsSill) {

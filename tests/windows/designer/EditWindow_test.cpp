@@ -3,11 +3,15 @@
 // after each step.
 
 #include "windows/designer/EditWindow.h"
+#include "windows/model/ModelFaults.h"
 
 #include "app/shell/ScriptedDialogs.h"
+#include "controls/PrintPreviewForm.h"
+#include "fw/print/RecordingPrinter.h"
 #include "fw/ui/Guard.h"
 #include "tests/fw/ui/FormTesting.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <QApplication>
@@ -23,7 +27,11 @@ using windows::TPrecka;
 // 2400 x 2400 with a 60 mm frame: at the designer's scale 2400 one pixel is 6 mm.
 class EditWindowTest : public ::testing::Test {
 protected:
-    EditWindowTest() {
+    EditWindowTest() { Otvori(); }
+    // The designer on an empty 2400 x 2400 window (again).
+    void Otvori() {
+        forma.reset();
+        m.OslobodiMemoriju();
         m.PostaviOkvirProzora(2400, 2400, 60);
         forma.reset(fw::CreateForm<TEditWindow>(nullptr, m));
         forma->SpremiProzor = [this](TEditWindow&) { return ++spremljeno > 0; };
@@ -287,6 +295,83 @@ TEST_F(EditWindowTest, TypingTheMeetingLineOfADoubleSashMovesItWithinItsLimit) {
     EXPECT_EQ(forma->OOkomito->Text(), std::to_string(lijevi->R1));
 }
 
+// A window mullion moved into the sash beside it, by each road: the sash keeps its band and the mullion of
+// the sash that ends on the shrinking side keeps 100 mm (measured from the sash's outer edge, the profile
+// then taken off); a shrink of the window keeps 30 mm of it. Both ways: a vertical mullion moved left into a
+// sash with a transom, a transom moved down into a sash with a vertical mullion.
+TEST_F(EditWindowTest, AMullionMovedIntoASashNeverCrushesTheSashsOwnMullion) {
+    enum Put { Vucenjem, Tipkama, Upisom, Smanjenjem };
+    for (const bool okomita : {true, false}) {
+        // The sash below the transom lies on the frame's bottom: a lower window shrinks it too.
+        const std::vector<Put> putevi = okomita ? std::vector{Vucenjem, Tipkama, Upisom}
+                                                : std::vector{Vucenjem, Tipkama, Upisom, Smanjenjem};
+        for (const Put put : putevi) {
+            SCOPED_TRACE(std::string(okomita ? "vertical" : "horizontal") + " road " + std::to_string(put));
+            Otvori();
+            // The window mullion through the middle (1160..1240), a sash on its left or below it with its
+            // own mullion across the glazing (band 80, glazing 140..1080 or 1320..2260).
+            Alat(okomita ? forma->bVertPrecka : forma->bHorzPrecka);
+            Klik(200, 200);
+            ASSERT_EQ(m.Precke.size(), 1u);
+            TPrecka& srednja = m.Precke.front();
+            const QPoint krilo = okomita ? QPoint(100, 200) : QPoint(200, 300);
+            Alat(forma->bOkvir);
+            Klik(krilo.x(), krilo.y());
+            ASSERT_EQ(m.BrojOkvira(), 1);
+            TOkvir& s = m.Okviri.front();
+            Alat(okomita ? forma->bHorzPrecka : forma->bVertPrecka);
+            Klik(krilo.x(), krilo.y());
+            ASSERT_EQ(s.Precke.size(), 1u);
+            const TPrecka& unutarnja = s.Precke.front();
+            const auto duzina = [&] {
+                return okomita ? unutarnja.R - unutarnja.L : unutarnja.B - unutarnja.T;
+            };
+            ASSERT_EQ(duzina(), 940);
+            Alat(forma->bOznaci);
+            Klik(okomita ? 200 : 100, 200); // on the window mullion
+            ASSERT_EQ(forma->D.OznacenaPrecka, &srednja);
+
+            switch (put) {
+            case Vucenjem: {
+                const QPoint od(okomita ? 200 : 100, 200);
+                QTest::mousePress(Box(), Qt::LeftButton, {}, od);
+                QTest::mouseMove(Box(), od + (okomita ? QPoint(-3, 0) : QPoint(0, 3)));
+                const QPoint kraj = okomita ? QPoint(0, 200) : QPoint(100, 399);
+                QTest::mouseMove(Box(), kraj);
+                QTest::mouseRelease(Box(), Qt::LeftButton, {}, kraj);
+                break;
+            }
+            case Tipkama:
+                for (int i = 0; i < 300; ++i)
+                    Tipka(okomita ? Qt::Key_Left : Qt::Key_Down, Qt::AltModifier);
+                break;
+            case Upisom:
+                Upisi(okomita ? forma->OOkomito : forma->OVodoravno, okomita ? "0" : "99999");
+                break;
+            case Smanjenjem:
+                Upisi(forma->eHeight, "100");
+                break;
+            }
+            EXPECT_TRUE(windows::ModelFaults(m).empty());
+            if (put == Smanjenjem) {
+                // 910 mm: 2340 - 1320 from the sash's outer edge to the mullion's far end, less 30 and 80.
+                EXPECT_EQ(m.Visina, 2400 - 910);
+                EXPECT_EQ(duzina(), 30);
+                continue;
+            }
+            // 840 mm: 1160 - 140 from the sash's outer edge to the far end, less 100, less the profile's 80.
+            if (okomita) {
+                EXPECT_EQ(srednja.L, 1160 - 840);
+                EXPECT_EQ(s.R1, 320);
+            } else {
+                EXPECT_EQ(srednja.T, 1160 + 840);
+                EXPECT_EQ(s.T1, 2080);
+            }
+            EXPECT_EQ(duzina(), 100);
+        }
+    }
+}
+
 // What the fields of the selected element show follows every change that moves it.
 TEST_F(EditWindowTest, TheSelectedElementsDataFollowSizeAndFrameChanges) {
     // A vertical window mullion, selected: its ends follow the frame and the height.
@@ -343,6 +428,39 @@ TEST_F(EditWindowTest, UpAndDownStepTheScaleWithinItsLimitsAndKeepTheFocus) {
 } // namespace
 
 namespace {
+
+// A scale typed beyond its limit and printed at once, by a click on "ISPIS..." or by Alt+P, prints at the
+// limit the field then shows: the typed value is clamped before it is used.
+TEST_F(EditWindowTest, AScaleTypedBeyondItsLimitPrintsAtTheLimitTheFieldShows) {
+    fw::RecordingPrinter pisac = fw::RecordingPrinter::A4(600);
+    fw::PrinterDevice* stari = fw::SetCurrentPrinter(&pisac);
+    auto pregled = fw::MakeForm<controls::TIspis>();
+    controls::Ispis = pregled.get();
+    pregled->Prn->ShowProgress = false;
+    for (bool mis : {true, false}) {
+        SCOPED_TRACE(mis ? "a click on ISPIS" : "Alt+P");
+        forma->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(forma.get()));
+        forma->eOmjer->SetFocus();
+        forma->eOmjer->SelectAll();
+        fwtest::Type(&forma->eOmjer->Widget(), "900");
+        // Alt+P as the system delivers it: the button's shortcut, which clicks without taking the focus.
+        if (mis)
+            QTest::mouseClick(forma->bISPIS, Qt::LeftButton);
+        else
+            QTest::keyClick(forma->windowHandle(), Qt::Key_P, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pregled->Prn->PageCount() == 1; }));
+        std::vector<std::string> tekstovi;
+        for (const fw::PageCommand& c : pregled->Prn->Pages(1).Commands())
+            if (c.Kind == fw::CommandKind::Text) tekstovi.push_back(c.Text);
+        EXPECT_NE(std::find(tekstovi.begin(), tekstovi.end(), "M  1:250"), tekstovi.end());
+        EXPECT_EQ(forma->eOmjer->Text(), "250");
+        pregled->Close();
+        pregled->Prn->Clear();
+    }
+    controls::Ispis = nullptr;
+    fw::SetCurrentPrinter(stari);
+}
 
 // The thickness of new elements is shown, never typed: a "0" typed at it goes nowhere and the focus moves.
 TEST_F(EditWindowTest, TheNewElementsThicknessIsDisplayOnly) {

@@ -74,10 +74,12 @@ TEST_F(MullionLimits, HandleAndOwnMullionsOfTheShrinkingSashLimitTheMove) {
     EXPECT_EQ(m.MaxPomakPrecke(nullptr, &v, 1, mj2400), 925 - 800 - 28);
     s.Q = s.K = 0;
     Okomita(m, &s, 600, 640, s.T2, s.B2);
-    Vodoravna(m, &s, 700, 740, 640, 925); // 285 long, ends on the moving glazing edge
-    EXPECT_EQ(m.MaxPomakPrecke(nullptr, &v, 1, mj2400), 285 - 100);
-    m.RePaintPomak(nullptr, &v, 1, -185);
-    EXPECT_EQ(s.Precke.front().R, 740);
+    Vodoravna(m, &s, 700, 740, 640, 925); // ends on the moving glazing edge, 360 from the sash's outer edge
+    // 100 mm of it stay, measured from the outer edge with the profile then taken off: the band's 75 mm
+    // come on top of the 100, less the profile's 80.
+    EXPECT_EQ(m.MaxPomakPrecke(nullptr, &v, 1, mj2400), 360 - 100 - 80);
+    m.RePaintPomak(nullptr, &v, 1, -180);
+    EXPECT_EQ(s.Precke.front().R, 745);
     EXPECT_EQ(s.Precke.back().L, 600); // the parallel one stays
     EXPECT_TRUE(ModelFaults(m).empty());
 }

@@ -485,6 +485,32 @@ TEST_F(TypeListTest, ATypeDeletedUnderTheFieldsLeavesNothingOfItShown) {
     EXPECT_EQ(preview, l->PaintBox->pixmap().toImage()) << "the preview is T1's";
 }
 
+// Another station deletes the type open in the designer here: once the designer closes, the list holds the
+// types that are left, every field shows the row the grid stands on, and no row stands empty.
+TEST_F(TypeListTest, ATypeDeletedWhileOpenInTheDesignerLeavesTheListAsItIs) {
+    TipoviListe({{"T1", 501, 5}, {"T5", 502, 5}, {"T9", 503, 5}});
+    windows::TPEditWindow* l = ListaNaDrugomTipu();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->eSifra->Text(), "T5");
+    const int opened =
+        designertest::WhileDesignerOpen([&] { Press(*l, Qt::Key_Return, Qt::ControlModifier); },
+                                        [&](windows::TEditWindow& d) {
+                                            ObrisiNaDrugojStanici("T5");
+                                            d.Close();
+                                        });
+    ASSERT_EQ(opened, 1);
+    QCoreApplication::processEvents();
+    const QAbstractItemModel& rows = *l->gWinGL2->model();
+    EXPECT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.index(0, 0).data().toString(), "T1");
+    EXPECT_EQ(rows.index(1, 0).data().toString(), "T9");
+    EXPECT_EQ(l->tWinGL2->RecordCount(), 2);
+    const std::string grid = rows.index(l->gWinGL2->currentIndex().row(), 0).data().toString().toStdString();
+    EXPECT_EQ(l->eSifra->Text(), grid);
+    EXPECT_EQ(l->eNaziv->Text(), "Tip " + grid);
+    EXPECT_EQ(l->CurrentCode(), grid == "T1" ? 501 : 503);
+}
+
 // The list's columns: the type's code and name under their titles, no stored link or size; while the grid
 // has the focus, the code's title shows what is typed to search.
 TEST_F(TypeListTest, TheListShowsCodeAndNameUnderTheirTitles) {

@@ -1,0 +1,209 @@
+// The sample workshop's registers as a clerk and an accountant change them: every road by which a value
+// that other rows hold would be renamed, changed or deleted is refused with what uses it, and afterwards
+// every article, colour, system, tariff group, type and order still finds what it found.
+
+#include "app/tables/StageFolder.h"
+#include "app/tables/TableDefinitions.h"
+#include "kit/KeyFields.h"
+#include "kit/LookupFields.h"
+#include "program/SampleWorkshop.h"
+#include "registers/Artikli.h"
+#include "registers/Atomi.h"
+#include "registers/Banke.h"
+#include "registers/Gkonta.h"
+#include "registers/Partner.h"
+#include "registers/PlainRegisters.h"
+#include "registers/Sif_Boja.h"
+#include "registers/Sif_Part.h"
+#include "tests/registers/LinkCheck.h"
+#include "tests/registers/RegisterFixture.h"
+#include "windows/typelist/PEWin.h"
+
+#include <gmock/gmock.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+using namespace registers;
+using ::testing::HasSubstr;
+using Strings = std::vector<std::string>;
+using F = fw::Form*;
+
+constexpr std::int32_t Own = 1, Profilplast = 2, StakloKvarner = 3, GradnjaHorvat = 4, Pbz = 5;
+
+enum class Act { Rename, Change, Delete };
+
+// One road: the form, the row the user stands on (typed into the key), and what he does there.
+struct Road {
+    const char* Name;
+    std::function<void(F)> Open;
+    F (*Form)();
+    const char* Key;  // the key field
+    const char* Code; // the row's code
+    Act What;
+    const char* Control = ""; // the control changed, and the value typed into it
+    const char* Value = "";
+    const char* Told = ""; // what the refusal says
+};
+
+const Road Roads[] = {
+    {"konto", PrikaziGKontniPlan, []() -> F { return Gkonta.GKontniPlan; }, "eKonto", "2600", Act::Rename, "",
+     "2700", "Nije dozvoljena promjena konta,\r\njer postoje podaci vezani uz konto."},
+    {"konto", PrikaziGKontniPlan, []() -> F { return Gkonta.GKontniPlan; }, "eKonto", "2600", Act::Delete, "",
+     "", "2 tarifne grupe poreza (PDV10, PDV25)"},
+    {"količina", [](F c) { PrikaziAtome(c, 0); }, []() -> F { return Atomi.SifarnikAtoma; }, "cSifra", "6",
+     Act::Rename, "", "8", "Nije dozvoljena promjena količine 6,\r\njer je koriste: 1 naziv."},
+    {"količina", [](F c) { PrikaziAtome(c, 0); }, []() -> F { return Atomi.SifarnikAtoma; }, "cSifra", "6",
+     Act::Delete, "", "", "1 naziv"},
+    {"own partner", PrikaziPartnere, []() -> F { return SifPart.SifarnikPartnera; }, "cSifra", "LUMENO",
+     Act::Rename, "", "LUMENO-X",
+     "Nije dozvoljena promjena šifre LUMENO,\r\njer je koriste: 1 instalacija programa (Radionica Lumeno)."},
+    {"manufacturer's code", [](F c) { PrikaziArtikle(c, true, Profilplast); },
+     []() -> F { return Artikli.SifarnikArtikli; }, "cSifra", "PP-1001", Act::Delete, "", "",
+     "1 šifra artikla (PP70-S-BI)"},
+    {"manufacturer's code", [](F c) { PrikaziArtikle(c, true, Profilplast); },
+     []() -> F { return Artikli.SifarnikArtikli; }, "cSifra", "PP-1001", Act::Change, "cProizvodi",
+     "STAKLO-KVARNER",
+     "Nije dozvoljena promjena proizvođača za šifru PP-1001,\r\njer je koriste: 1 šifra artikla"},
+    {"manufacturer's colour", [](F c) { PrikaziBoje(c, Profilplast, Profilplast); },
+     []() -> F { return SifBoja.SifarnikBoja; }, "cSifra", "BI", Act::Delete, "", "", "1 boja (BI)"},
+    {"manufacturer's company", PrikaziFirme, []() -> F { return Companies.SifarnikFirmi; }, "eSifra",
+     "PROFILPLAST", Act::Change, "cPartner", "LUMENO",
+     "Nije dozvoljena promjena poduzeća za šifru PROFILPLAST,\r\njer je koriste: 42 artikla"},
+    {"bank's company", PrikaziBanke, []() -> F { return Banke.SifarnikBanaka; }, "eSifra", "PBZ", Act::Change,
+     "cPartner", "LUMENO", "Nije dozvoljena promjena poduzeća za šifru PBZ,\r\njer je koriste: 2 poduzeća"},
+    {"partner's company", PrikaziPartnere, []() -> F { return SifPart.SifarnikPartnera; }, "cSifra",
+     "GRADNJA-HORVAT", Act::Change, "cKraciNaziv", "LUMENO",
+     "Nije dozvoljena promjena poduzeća za šifru GRADNJA-HORVAT,\r\njer je koriste: 1 radni nalog (1/2026)."},
+};
+
+class LinkRoads : public regtest::RegisterTest {
+protected:
+    LinkRoads() {
+        app::WBegin.PodaciPoduzeca.OwnPartner = Own;
+        app::WBegin.PodaciPoduzeca.Jezik = 1;
+        app::WBegin.PodaciPoduzeca.Zemlja = 1;
+        app::WBegin.PodaciPoduzeca.Sifra = "LUMENO";
+        for (const app::TableDefinition& d : app::GlobalTables())
+            Make("Global", d.FileName);
+        for (const app::TableDefinition& d : app::LokalTables())
+            Make("Lokal", d.FileName);
+        Add("Global", "PARTNER.DB", {"Sifra", "Naziv"}, {{"LUMENO", "Lumeno d.o.o."}});
+        Add("Lokal", "SIF_PART.DB", {"Sifra", "Dobavljac", "Drzava", "Partner"}, {{"LUMENO", "D", "J", "1"}});
+        app::WriteLinkTable(folder.Path(), {});
+        app::WriteSampleWorkshop(Own);
+        // What the sample leaves out: an account of two tariff groups, a bank of two companies, a packing
+        // quantity with its label.
+        Add("Global", "KONTA.DB", {"Konto", "Code", "Naziv"}, {{"2600", "12600", "Konto robe"}});
+        Add("Global", "T_POREZA.DB", {"Tarifa", "Naziv", "KontoRoba"},
+            {{"PDV25", "Opća stopa", "12600"}, {"PDV10", "Snižena stopa", "12600"}});
+        Add("Global", "PARTNER.DB", {"Sifra", "Naziv"}, {{"PBZ", "Privredna banka Zagreb d.d."}});
+        Add("Global", "BANKE.DB", {"Sifra", "Partner"}, {{"PBZ", std::to_string(Pbz)}});
+        for (int partner : {Profilplast, StakloKvarner}) {
+            fw::TTable t;
+            Setup(t, "Global", "PARTNER.DB");
+            t.SetIndexFieldNames("Code");
+            t.Open();
+            EXPECT_TRUE(t.FindKey({engine::Value::Int(partner)}));
+            t.Edit();
+            t.FieldByName("Banka").SetAsInteger(Pbz);
+            t.Post();
+        }
+        Add("Global", "PAKUNG.DB", {"Jedinica", "Sifra", "ImaAtoma"}, {{"1", "SNOP", "True"}});
+        Add("Global", "ATOMI.DB", {"Pakung", "Kolicina"}, {{"1", "6"}});
+        Add("Global", "IME_ATOM.DB", {"Pakung", "Kolicina", "Govor", "Naziv"},
+            {{"1", "6", "1", "snop od 6 komada"}});
+    }
+    // Every table as stored, field by field.
+    std::map<std::string, Strings> AllRows() {
+        std::map<std::string, Strings> all;
+        for (const auto& [database, tables] :
+             {std::pair{"Global", &app::GlobalTables()}, std::pair{"Lokal", &app::LokalTables()}})
+            for (const app::TableDefinition& d : *tables) {
+                Strings rows;
+                for (const regtest::StoredRow& r : regtest::StoredRows(database, d.FileName, folder.Path())) {
+                    std::string line;
+                    for (const auto& [f, v] : r)
+                        line += f + "=" + regtest::ValueText(v) + ";";
+                    rows.push_back(line);
+                }
+                all[d.FileName] = rows;
+            }
+        return all;
+    }
+    static std::set<fw::Form*> Forms() {
+        std::set<fw::Form*> forms;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<fw::Form*>(w)) forms.insert(form);
+        return forms;
+    }
+    static std::string Text(fw::Control& c) {
+        if (auto* edit = dynamic_cast<QLineEdit*>(&c.Widget())) return edit->text().toStdString();
+        if (auto* combo = dynamic_cast<QComboBox*>(&c.Widget())) return combo->currentText().toStdString();
+        return {};
+    }
+    fw::Control* Control(fw::Form& f, const std::string& name) {
+        return dynamic_cast<fw::Control*>(f.FindComponent(name));
+    }
+    void Enter(fw::Form& f, const std::string& control, const std::string& text) {
+        fw::Control* c = Control(f, control);
+        ASSERT_NE(c, nullptr) << control;
+        c->SetFocus();
+        Type(f, QString::fromStdString(text));
+        Press(f, Qt::Key_Return);
+    }
+};
+
+TEST_F(LinkRoads, AValueOthersHoldIsNeitherRenamedNorChangedNorDeletedUnderThem) {
+    ASSERT_EQ(regtest::DanglingLinks(folder.Path()), std::set<std::string>{});
+    for (const Road& r : Roads) {
+        SCOPED_TRACE(std::string(r.Name) + (r.What == Act::Rename   ? " rename"
+                                            : r.What == Act::Change ? " change"
+                                                                    : " delete"));
+        const std::map<std::string, Strings> before = AllRows();
+        std::set<fw::Form*> forms = Forms();
+        r.Open(caller.get());
+        fw::Form* f = r.Form();
+        ASSERT_NE(f, nullptr);
+        // The register and every form it made for itself go with the test.
+        for (fw::Form* made : Forms())
+            if (!forms.count(made) && std::find(opened.begin(), opened.end(), made) == opened.end())
+                Track(made);
+        Enter(*f, r.Key, r.Code);
+        ASSERT_EQ(dynamic_cast<kit::TDBKeyField*>(Control(*f, r.Key))->Text(), r.Code);
+        dialogs.Calls.clear();
+        fw::Control* changed = Control(*f, r.What == Act::Change ? r.Control : r.Key);
+        const std::string shown = Text(*changed);
+        switch (r.What) {
+        case Act::Rename:
+            dialogs.Answer(false);
+            dialogs.Answer(true);
+            Enter(*f, r.Key, r.Value);
+            break;
+        case Act::Change:
+            Enter(*f, r.Control, r.Value);
+            break;
+        case Act::Delete:
+            Control(*f, r.Key)->SetFocus();
+            dialogs.Answer(true);
+            Press(*f, Qt::Key_Delete, Qt::ControlModifier);
+            break;
+        }
+        EXPECT_THAT(Shown(), ::testing::Contains(HasSubstr(r.Told))) << ::testing::PrintToString(Shown());
+        EXPECT_EQ(Text(*changed), shown) << "the refused value is not left shown";
+        // Whatever the form does next, nothing it posts or closes writes the refused value.
+        for (int i = 0; i < f->ComponentCount(); ++i)
+            if (auto* t = dynamic_cast<fw::TTable*>(f->Components(i));
+                t && t->Active() && t->State() != fw::dsBrowse)
+                fw::Guarded([&] { t->Post(); });
+        f->Close();
+        const std::map<std::string, Strings> after = AllRows();
+        for (const auto& [table, rows] : before)
+            EXPECT_EQ(after.at(table), rows) << table;
+        EXPECT_EQ(regtest::DanglingLinks(folder.Path()), std::set<std::string>{});
+    }
+}
+
+} // namespace

@@ -1,0 +1,595 @@
+// Every picker of every form the program opens, as a clerk uses it: the sample workshop staged (with a second
+// row in every register), each form opened through the program's own openers, each of its lookups' pickers
+// opened by F2 to look, browse back, make and delete a code, or find its list emptied by another station,
+// then the picker closed and the form after it (Esc, the close button, "Izlaz", Alt+F4 or the program
+// ending). Read back from disk, the field holds what it held. And one row chosen in each picker is stored.
+
+#include "app/shell/CodeListOpeners.h"
+#include "kit/LookupFields.h"
+#include "kit/MyDBGrid.h"
+#include "registers/CodeListForm.h"
+#include "tests/program/ProgramDriver.h"
+
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <set>
+
+namespace {
+
+using namespace programtest;
+
+// What the clerk does in the picker before it closes.
+enum class Scene { AtOnce, BrowseBack, AfterDelete, EmptyList, Choose, Foreign };
+const char* NameOf(Scene scene) {
+    static const char* const names[] = {"closed at once",   "browsed back", "a code made and deleted",
+                                        "its list emptied", "a row chosen", "a row of another list chosen"};
+    return names[static_cast<int>(scene)];
+}
+constexpr Scene NoChoice[] = {Scene::AtOnce, Scene::BrowseBack, Scene::AfterDelete, Scene::EmptyList};
+
+struct Opener {
+    std::string Name;
+    std::function<void(fw::Form*)> Open;
+};
+
+std::vector<Opener> ProgramOpeners() {
+    const app::MainWindowOpeners& o = app::MainWindow.WinGlavnaOpeners;
+    std::vector<Opener> list = {{"Artikli", o.Artikli},
+                                {"Sistemi", o.Sistemi},
+                                {"Grupe", o.GrupeArtikala},
+                                {"Boje", o.Boje},
+                                {"Parametri", o.ParametriArtikala},
+                                {"Radni nalozi", o.RadniNalozi},
+                                {"Tipovi", o.Tipovi}};
+    for (const std::string& table : app::CodeListTables())
+        list.push_back({table, app::CodeListOpenerOf(table)});
+    if (const char* only = std::getenv("PICKERS_ONLY"))
+        std::erase_if(list, [only](const Opener& o) { return o.Name != only; });
+    return list;
+}
+
+// A picker: the form's lookup whose F2 opens a code list.
+struct Picker {
+    std::size_t Opener = 0;
+    std::string Form;   // the form's class, once for forms that several openers share
+    std::string Lookup; // the lookup's name
+    std::string Name() const { return ProgramOpeners()[Opener].Name + "." + Lookup; }
+};
+
+// The record a lookup edits, to be found on disk again by its primary key.
+struct Record {
+    std::string Database, Table, Field;
+    std::vector<std::pair<std::string, std::string>> Key;
+};
+
+Record RecordOf(const kit::LookupControl& c) {
+    auto* table = dynamic_cast<fw::TTable*>(c.DataSet());
+    Record r{table->DatabaseName(), table->TableName(), c.DataField(), {}};
+    table->UpdateIndexDefs();
+    for (const fw::TIndexDef& d : table->IndexDefs().List())
+        if (d.Options & fw::ixPrimary)
+            for (const std::string& f : fw::SplitFieldNames(d.Fields))
+                r.Key.emplace_back(f, table->FieldByName(f).AsString());
+    return r;
+}
+
+// What the clerk saw and what the disk holds.
+struct Visit {
+    Visit(Picker p, Scene what, Way how) : P(std::move(p)), What(what), How(how) {}
+    Picker P;
+    Scene What = Scene::AtOnce;
+    Way How = Way::Esc;
+    Record Rec;
+    std::string Before;       // the field's value when F2 was pressed
+    std::string Shows;        // the code the field showed
+    std::string Chosen;       // the code the clerk chose (Choose)
+    std::string ChosenKey;    // its row's key, when the field names rows of the picked table
+    std::string OpenedOn;     // the picked row's key when the picker showed
+    bool OnCallersRow = true; // the picker opened on the row of the field's value
+    bool Shown = false;
+    bool Refused = false; // the form refused to close
+    bool Checked = false;
+    bool Asked = false; // the field asked to make a code
+    std::vector<std::string> Told;
+};
+
+class PickersWriteBack : public programtest::ProgramDriver {
+protected:
+    PickersWriteBack() {
+        Seed();
+        fs::copy(Program(), folder.Path() / "pristine", fs::copy_options::recursive);
+    }
+    // The program folder as staged and seeded, before any visit.
+    void StartAfresh() {
+        fs::remove_all(Program());
+        fs::copy(folder.Path() / "pristine", Program(), fs::copy_options::recursive);
+    }
+
+    // A second row in every register the sample leaves with one or none, a bank, packing modes and a post
+    // office of another country.
+    void Seed() {
+        const fs::path p = Program();
+        auto add = [&](const char* table, std::initializer_list<std::map<std::string, std::string>> rows,
+                       const char* database = "Global") {
+            Station s(p, database, table);
+            for (const auto& row : rows)
+                s.Add(row);
+        };
+        add("GOVOR.DB", {{{"Sifra", "EN"}, {"Naziv", "Engleski"}}});
+        add("ZEMLJA.DB", {{{"Sifra", "SLOVENIJA"}, {"Govor", "1"}}});
+        add("POSTA.DB", {{{"Sifra", "VELIKA GORICA"}, {"Broj", "10410"}, {"Zemlja", "2"}},
+                         {{"Sifra", "Split"}, {"Broj", "21000"}, {"Zemlja", "1"}}});
+        add("VALUTA.DB", {{{"Sifra", "USD"}, {"Oznaka", "USD"}, {"Naziv", "Dolar"}}});
+        for (const char* t : {"DJELATNO.DB", "VRSTE.DB", "GR_AMORT.DB", "GR_REVAL.DB"})
+            add(t, {{{"Sifra", "A1"}, {"Naziv", "Prva"}}, {{"Sifra", "B2"}, {"Naziv", "Druga"}}});
+        for (const char* t : {"T_POREZA.DB", "T_CARINE.DB"})
+            add(t, {{{"Tarifa", "T1"}, {"Naziv", "Prva"}}, {{"Tarifa", "T2"}, {"Naziv", "Druga"}}});
+        add("ZIRO_RN.DB", {{{"Sifra", "2340009-1110000001"}}, {{"Sifra", "2402006-1100000002"}}});
+        add("KONTA.DB", {{{"Konto", "1000"}, {"Code", "11000"}, {"Naziv", "Blagajna"}},
+                         {{"Konto", "2200"}, {"Code", "12200"}, {"Naziv", "Dobavljači"}}});
+        std::string banka;
+        {
+            Station s(p, "Global", "PARTNER.DB");
+            banka = s.Add({{"Sifra", "PBZ"}, {"Naziv", "Privredna banka Zagreb"}, {"Zemlja", "1"}});
+        }
+        add("BANKE.DB", {{{"Sifra", "PBZ"}, {"Partner", banka}}});
+        add("PAKUNG.DB", {{{"Jedinica", "2"}, {"Sifra", "SNOP"}},
+                          {{"Jedinica", "1"}, {"Sifra", "KUTIJA"}},
+                          {{"Jedinica", "1"}, {"Sifra", "PALETA"}},
+                          {{"Jedinica", "3"}, {"Sifra", "PLOCA"}},
+                          {{"Jedinica", "3"}, {"Sifra", "SANDUK"}}});
+        add("ATOMI.DB", {{{"Pakung", "1"}, {"Kolicina", "6"}}});
+        add("PODGRUPE.DB", {{{"Partner", "1"}, {"Grupa", "5"}, {"Sifra", "CELIK"}},
+                            {{"Partner", "1"}, {"Grupa", "6"}, {"Sifra", "IZO"}}});
+        add("WSYSTEM.DB", {{{"Sifra", "PROFILPLAST 82"}, {"Proizvodi", "2"}}}, "Lokal");
+        // The order in golden oak (not the first colour) and the first glass in plates (not the first
+        // packing).
+        Station(p, "Lokal", "RADNINAL.DB").Set("Broj", "1", "Boja", "2");
+        Station(p, "Global", "ROBA.DB").Set("Sifra", "IZO-4-16-4", "Pakiranje", "4");
+    }
+
+    // The lookup on the page a clerk reaches it on, with the focus; null when it cannot take the focus.
+    static kit::LookupControl* Reach(fw::Form& form, const std::string& name) {
+        auto* c = dynamic_cast<kit::LookupControl*>(form.FindComponent(name));
+        if (!c) return nullptr;
+        // The header and the items of an order, a system and its colours are a button away from each other.
+        for (const char* page : {"bNaZaglavlje", "bZaglavlje", "BitBtn1", "bStavke"})
+            if (auto* b = dynamic_cast<fw::Button*>(form.FindComponent(page));
+                b && !c->Widget().isVisible() && b->Widget().isVisible())
+                b->Click();
+        if (!c->Widget().isVisible() || !c->CanFocus() || !c->OnF2Press || !c->Field() ||
+            !c->DataSet()->Active() || c->DataSet()->IsEmpty())
+            return nullptr;
+        c->SetFocus();
+        return form.ActiveControl() == c ? c : nullptr;
+    }
+
+    // The lookups of the form that a clerk can open a picker from.
+    static std::vector<std::string> LookupsOf(fw::Form& form) {
+        std::vector<std::string> names;
+        for (int i = 0; i < form.ComponentCount(); ++i)
+            if (auto* c = dynamic_cast<kit::LookupControl*>(form.Components(i)); c && c->OnF2Press)
+                names.push_back(c->Name());
+        return names;
+    }
+
+    // Every form's pickers: each lookup's F2 that opens a code list.
+    std::vector<Picker> Discover() {
+        std::vector<Picker> found;
+        std::set<std::string> forms;
+        RunOnce([&] {
+            const std::vector<Opener> all = ProgramOpeners();
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (!all[i].Open) continue;
+                WhenShown([&](fw::Form& f) {
+                    if (!forms.insert(typeid(f).name()).second) return CloseBy(f, Way::Esc);
+                    for (const std::string& name : LookupsOf(f)) {
+                        kit::LookupControl* c = Reach(f, name);
+                        if (!c) continue;
+                        bool picker = false;
+                        WhenShown(
+                            [&](fw::Form& p) {
+                                picker = dynamic_cast<registers::TCodeListForm*>(&p) != nullptr;
+                                CloseBy(p, Way::Esc);
+                            },
+                            &f);
+                        QTest::keyClick(&c->Widget(), Qt::Key_F2);
+                        poll.stop();
+                        const char* only = std::getenv("PICKERS_LOOKUP");
+                        if (picker && (!only || ("," + std::string(only) + ",").find("," + name + ",") !=
+                                                    std::string::npos))
+                            found.push_back({i, typeid(f).name(), name});
+                    }
+                    CloseBy(f, Way::Esc);
+                });
+                all[i].Open(app::MainWindow.WinGlavna);
+                poll.stop();
+            }
+        });
+        return found;
+    }
+
+    static kit::TMyDBGrid* GridOf(registers::TCodeListForm& picker) {
+        for (int i = 0; i < picker.ComponentCount(); ++i)
+            if (auto* g = dynamic_cast<kit::TMyDBGrid*>(picker.Components(i));
+                g && g->DataSource() && g->DataSource()->DataSet() == picker.PickedTable() && g->CanFocus())
+                return g;
+        return nullptr;
+    }
+    static std::string KeyOf(const fw::TDataSet* t, const std::string& field) {
+        if (!t || t->IsEmpty() || !t->FindField(field)) return {};
+        return t->FindField(field)->AsString();
+    }
+    // The picked row is one of the lookup's list (the post offices of the record's country, say).
+    static bool InList(const kit::LookupControl& c, const fw::TDataSet& picked) {
+        const fw::TTable* lookup = c.LookupTable();
+        const fw::TDataSource* master = lookup ? lookup->MasterSource() : nullptr;
+        if (!master || !master->DataSet()) return true;
+        const auto from = fw::SplitFieldNames(c.ListMasterFields);
+        const auto to = fw::SplitFieldNames(c.ListIndexFields);
+        for (std::size_t i = 0; i < std::min(from.size(), to.size()); ++i) {
+            const fw::TField* own = master->DataSet()->FindField(from[i]);
+            const fw::TField* row = picked.FindField(to[i]);
+            if (own && row && own->AsString() != row->AsString()) return false;
+        }
+        return true;
+    }
+    bool SameTable(const kit::LookupControl& c, const fw::TDataSet* picked) {
+        const auto* p = dynamic_cast<const fw::TTable*>(picked);
+        return p && c.LookupTable() &&
+               base::UpperCase(p->TableName()) == base::UpperCase(c.LookupTable()->TableName());
+    }
+
+    void Play(registers::TCodeListForm& picker, kit::LookupControl& c, Visit& v) {
+        fw::TDataSet* picked = picker.PickedTable();
+        const std::string field = c.LookupField();
+        v.OpenedOn = KeyOf(picked, field);
+        // A field showing no code (its row is not in its list) opens the list at its start.
+        v.OnCallersRow = v.Shows.empty() || !SameTable(c, picked) || v.OpenedOn == v.Before;
+        kit::TMyDBGrid* grid = GridOf(picker);
+        auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(fwtest::FocusTarget(picker), k, m);
+        };
+        switch (v.What) {
+        case Scene::AtOnce:
+            break;
+        case Scene::BrowseBack: {
+            // Down past the last row would start a new record.
+            if (!grid || picked->IsEmpty() || picked->RecordCount() < 2) break;
+            grid->SetFocus();
+            const bool last = picked->RecNo() >= picked->RecordCount();
+            key(last ? Qt::Key_Up : Qt::Key_Down);
+            key(last ? Qt::Key_Down : Qt::Key_Up);
+            break;
+        }
+        case Scene::AfterDelete:
+            // A code made in the list and deleted again: the list stands on another row.
+            if (kit::TDBKeyField* k = picker.KeyEdit(); k && k->CanFocus()) {
+                k->SetFocus();
+                k->SelectAll();
+                fwtest::Type(&k->Widget(), "7791");
+                key(Qt::Key_Return);
+                k->SetFocus();
+                if (picker.MainTable() && KeyOf(picker.MainTable(), k->DataField()) == "7791")
+                    key(Qt::Key_Delete, Qt::ControlModifier);
+            }
+            break;
+        case Scene::EmptyList:
+            Empty(picked);
+            break;
+        case Scene::Choose:
+            Choose(picker, c, grid, v);
+            break;
+        case Scene::Foreign:
+            ChooseForeign(picker, c, grid, v);
+            break;
+        }
+    }
+
+    // Down the list (else up) to a row of the field's list other than its value; Enter takes the only row.
+    void Choose(registers::TCodeListForm& picker, kit::LookupControl& c, kit::TMyDBGrid* grid, Visit& v) {
+        fw::TDataSet* picked = picker.PickedTable();
+        if (!grid || !picked || picked->IsEmpty()) return;
+        grid->SetFocus();
+        const auto fits = [&] {
+            return InList(c, *picked) &&
+                   (!SameTable(c, picked) || KeyOf(picked, c.LookupField()) != v.Before);
+        };
+        // Down past the last row would start a new record: the list is walked within its rows.
+        const auto atEnd = [&](Qt::Key k) {
+            return k == Qt::Key_Down ? picked->RecNo() >= picked->RecordCount() : picked->RecNo() <= 1;
+        };
+        for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up})
+            for (int step = 0; step < 30 && !(KeyOf(picked, c.LookupField()) != v.OpenedOn && fits());
+                 ++step) {
+                if (atEnd(k)) break;
+                QTest::keyClick(fwtest::FocusTarget(picker), k);
+            }
+        const auto take = [&] {
+            v.Chosen = picker.PickedText();
+            if (SameTable(c, picked)) v.ChosenKey = KeyOf(picked, c.LookupField());
+        };
+        if (KeyOf(picked, c.LookupField()) == v.OpenedOn) {
+            if (!fits()) return;
+            take();
+            // The row shown when the field had none: Enter takes it (and closes the picker).
+            QTest::keyClick(fwtest::FocusTarget(picker), Qt::Key_Return);
+            return;
+        }
+        if (fits()) take();
+    }
+
+    // Down the list to a row the field does not list (a post office of another country).
+    void ChooseForeign(registers::TCodeListForm& picker, kit::LookupControl& c, kit::TMyDBGrid* grid,
+                       Visit& v) {
+        fw::TDataSet* picked = picker.PickedTable();
+        if (!grid || !picked || picked->IsEmpty() || !SameTable(c, picked)) return;
+        grid->SetFocus();
+        // A row of another list other than the one the picker opened on (which is no choice).
+        const auto foreign = [&] {
+            return !InList(c, *picked) && KeyOf(picked, c.LookupField()) != v.OpenedOn;
+        };
+        const auto walk = [&](Qt::Key k) {
+            while (!foreign() &&
+                   (k == Qt::Key_Down ? picked->RecNo() < picked->RecordCount() : picked->RecNo() > 1))
+                QTest::keyClick(fwtest::FocusTarget(picker), k);
+        };
+        walk(Qt::Key_Up);
+        walk(Qt::Key_Down);
+        if (foreign()) {
+            v.Chosen = picker.PickedText();
+            return;
+        }
+        // None: back to the row the picker opened on, which chooses nothing.
+        while (KeyOf(picked, c.LookupField()) != v.OpenedOn && picked->RecNo() > 1)
+            QTest::keyClick(fwtest::FocusTarget(picker), Qt::Key_Up);
+    }
+
+    // Another station empties the picked table; the picker sees it. Put back after the visit.
+    void Empty(fw::TDataSet* picked) {
+        auto* t = dynamic_cast<fw::TTable*>(picked);
+        if (!t) return;
+        Station s(Program(), t->DatabaseName(), t->TableName());
+        emptied = {t->DatabaseName(), t->TableName(), {}};
+        for (s.t.First(); !s.t.Eof(); s.t.Next()) {
+            std::vector<engine::Value> row;
+            for (int i = 0; i < s.t.FieldCount(); ++i)
+                row.push_back(s.t.Fields(i).Value());
+            emptied->Rows.push_back(row);
+        }
+        while (!s.t.IsEmpty()) {
+            s.t.First();
+            s.t.Delete();
+        }
+        s.t.SaveChanges();
+        t->Refresh();
+    }
+    void PutBack() {
+        if (!emptied) return;
+        Station s(Program(), emptied->Database, emptied->Table);
+        for (const auto& row : emptied->Rows) {
+            s.t.Append();
+            for (int i = 0; i < s.t.FieldCount(); ++i)
+                s.t.Fields(i).SetValue(row[static_cast<std::size_t>(i)]);
+            s.t.Post();
+        }
+        if (std::getenv("PICKERS_TRACE"))
+            std::cerr << "  put back " << emptied->Rows.size() << " rows of " << emptied->Table << ", now "
+                      << s.t.RecordCount() << '\n';
+        emptied.reset();
+    }
+
+    // One visit: the form opened, the picker opened from the lookup, the scene played, the picker and then
+    // the form closed the way given.
+    void Play(Visit& v) {
+        const Opener o = ProgramOpeners()[v.P.Opener];
+        if (Ended()) return;
+        const std::size_t told = dialogs.Calls.size();
+        WhenShown([&](fw::Form& f) {
+            kit::LookupControl* c = Reach(f, v.P.Lookup);
+            if (!c) return CloseBy(f, Way::Esc);
+            v.Rec = RecordOf(*c);
+            v.Before = c->Field()->AsString();
+            v.Shows = c->Text();
+            WhenShown(
+                [&](fw::Form& p) {
+                    auto* picker = dynamic_cast<registers::TCodeListForm*>(&p);
+                    v.Shown = picker != nullptr;
+                    if (picker) Play(*picker, *c, v);
+                    if (p.isVisible()) CloseBy(p, v.How);
+                },
+                &f);
+            QTest::keyClick(&c->Widget(), Qt::Key_F2);
+            poll.stop();
+            if (Ended()) return;
+            CloseBy(f, v.How);
+            QTimer::singleShot(150, &f, [&f, &v, this, visit = ++visits] {
+                if (visit != visits || !f.isVisible() || Ended()) return;
+                v.Refused = true;
+                fw::Application::Instance().Terminate(true);
+            });
+        });
+        o.Open(app::MainWindow.WinGlavna);
+        ++visits;
+        poll.stop();
+        PutBack();
+        for (std::size_t i = told; i < dialogs.Calls.size(); ++i) {
+            if (dialogs.Calls[i].Kind == app::DialogKind::Info) v.Told.push_back(dialogs.Calls[i].Text);
+            v.Asked = v.Asked || dialogs.Calls[i].Kind == app::DialogKind::Novo;
+        }
+        if (std::getenv("PICKERS_TRACE")) {
+            std::cerr << v.P.Name() << " " << NameOf(v.What) << " by " << NameOf(v.How) << ": " << v.Before
+                      << " opened on " << v.OpenedOn << (v.Refused ? " REFUSED" : "") << '\n';
+            for (std::size_t i = told; i < dialogs.Calls.size(); ++i)
+                std::cerr << "   " << int(dialogs.Calls[i].Kind) << " " << dialogs.Calls[i].Text
+                          << dialogs.Calls[i].Caption << " " << dialogs.Calls[i].Code << '\n';
+        }
+    }
+
+    // The field's value on disk, and the code its lookup table shows for it.
+    std::string Stored(const Record& r) {
+        fw::TTable t;
+        t.SetDatabaseName(FolderOf(Program(), r.Database).string());
+        t.SetTableName(r.Table);
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) {
+            bool same = true;
+            for (const auto& [field, value] : r.Key)
+                same = same && t.FieldByName(field).AsString() == value;
+            if (same) return t.FieldByName(r.Field).AsString();
+        }
+        return "(no row)";
+    }
+
+    void Check(Visit& v) {
+        v.Checked = true;
+        const std::string what = v.P.Name() + " " + NameOf(v.What) + ", closed by " + NameOf(v.How);
+        if (!v.Shown) return faults.push_back(what + ": no picker");
+        if (!v.OnCallersRow)
+            faults.push_back(what + ": the picker opened on " + v.OpenedOn + ", not on " + v.Before);
+        // A choice the form refuses with a word keeps it open with the choice: the clerk mends or drops it.
+        if (v.Refused && !(v.What == Scene::Choose && !v.Told.empty()))
+            faults.push_back(what + ": the form refused to close");
+        const std::string after = Stored(v.Rec);
+        if (v.What == Scene::Choose && v.Chosen.empty()) return faults.push_back(what + ": no row to choose");
+        if (v.What == Scene::Foreign) {
+            if (v.Chosen.empty()) return;
+            ++foreignRows;
+            const bool told = !v.Told.empty() && v.Told.front().rfind("Odabrana šifra " + v.Chosen, 0) == 0;
+            if (after != v.Before || !told || v.Asked)
+                faults.push_back(what + ": " + v.Chosen + " " + v.Before + " -> " + after +
+                                 (told ? "" : ", not told") + (v.Asked ? ", asked to make it" : ""));
+            return;
+        }
+        if (v.What != Scene::Choose) {
+            if (after != v.Before)
+                faults.push_back(what + ": " + v.Rec.Table + "." + v.Rec.Field + " " + v.Before + " -> " +
+                                 after);
+            return;
+        }
+        const bool stored = v.ChosenKey.empty() ? after != v.Before && !after.empty() : after == v.ChosenKey;
+        // A choice the form refuses with a word (a type with frames keeps its article) changes nothing.
+        if (!stored && after == v.Before && !v.Told.empty())
+            return refusedChoices.push_back(what + ": " + v.Told.front());
+        if (!stored)
+            faults.push_back(what + ": " + v.Chosen + " (" + v.ChosenKey + ") was not stored: " + v.Before +
+                             " -> " + after + (v.Told.empty() ? std::string() : " (" + v.Told.front() + ")"));
+        else
+            ++storedChoices;
+    }
+
+    void SweepWithoutChoice(std::initializer_list<Way> ways);
+    void ExpectNoFaults();
+
+    struct Emptied {
+        std::string Database, Table;
+        std::vector<std::vector<engine::Value>> Rows;
+    };
+    std::optional<Emptied> emptied;
+    std::vector<std::string> faults;
+    int storedChoices = 0;
+    int foreignRows = 0;
+    std::vector<std::string> refusedChoices;
+    int visits = 0; // a refused close's check belongs to its own visit
+};
+
+// Every picker, every scene without a choice, the picker and its form closed the same way.
+void PickersWriteBack::SweepWithoutChoice(std::initializer_list<Way> ways) {
+    const std::vector<Picker> pickers = Discover();
+    EXPECT_GE(pickers.size(), 22u) << "the pickers of the forms the opener knows were reached";
+    for (Way way : ways) {
+        std::deque<Visit> visits;
+        RunOnce([&] {
+            for (const Picker& p : pickers)
+                for (Scene s : NoChoice) {
+                    visits.emplace_back(p, s, way);
+                    Play(visits.back());
+                }
+        });
+        for (Visit& v : visits)
+            Check(v);
+    }
+}
+
+void PickersWriteBack::ExpectNoFaults() {
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults";
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
+}
+
+TEST_F(PickersWriteBack, APickerClosedWithoutAChoiceByEscOrIzlazChangesNothing) {
+    SweepWithoutChoice({Way::Esc, Way::Izlaz});
+    ExpectNoFaults();
+}
+
+TEST_F(PickersWriteBack, APickerClosedWithoutAChoiceByItsCloseButtonOrAltF4ChangesNothing) {
+    SweepWithoutChoice({Way::CloseButton, Way::AltF4});
+    ExpectNoFaults();
+}
+
+// The program ends while the picker is open: one run a picker, the scenes taken in turn.
+TEST_F(PickersWriteBack, APickerOpenWhenTheProgramEndsChangesNothing) {
+    const std::vector<Picker> pickers = Discover();
+    for (std::size_t i = 0; i < pickers.size(); ++i) {
+        Visit v(pickers[i], NoChoice[i % std::size(NoChoice)], Way::ProgramEnds);
+        RunOnce([&] { Play(v); });
+        Check(v);
+    }
+    ExpectNoFaults();
+}
+
+// One row chosen in each picker (the ways of closing taken in turn) is stored. Each form starts from the
+// staged folder: a choice changes what other forms list (another manufacturer of a system has other colours).
+TEST_F(PickersWriteBack, ARowChosenInEveryPickerIsStored) {
+    const std::vector<Picker> pickers = Discover();
+    const Way ways[] = {Way::Esc, Way::CloseButton, Way::Izlaz, Way::AltF4, Way::ProgramEnds};
+    std::deque<Visit> visits;
+    for (std::size_t first = 0; first < pickers.size();) {
+        std::size_t end = first;
+        while (end < pickers.size() && pickers[end].Opener == pickers[first].Opener)
+            ++end;
+        // The form's last field first: a choice may empty the lists of the fields after it (another unit
+        // has other packing modes).
+        std::vector<Picker> form(pickers.rbegin() + static_cast<long>(pickers.size() - end),
+                                 pickers.rbegin() + static_cast<long>(pickers.size() - first));
+        StartAfresh();
+        for (std::size_t next = 0; next < form.size();) {
+            RunOnce([&] {
+                for (; next < form.size() && !Ended(); ++next) {
+                    visits.emplace_back(form[next], Scene::Choose, ways[visits.size() % std::size(ways)]);
+                    Play(visits.back());
+                    if (!Ended()) Check(visits.back());
+                }
+            });
+            // The visit that ended the run is read once the program is gone.
+            if (!visits.back().Checked) Check(visits.back());
+        }
+        first = end;
+    }
+    EXPECT_EQ(storedChoices + refusedChoices.size(), pickers.size());
+    // A record in use keeps some links (a manufacturer's company, a post office's country), told.
+    EXPECT_GE(storedChoices, 22);
+    for (const std::string& r : refusedChoices)
+        std::cerr << "refused: " << r << '\n';
+    ExpectNoFaults();
+}
+
+// A row another list holds (a post office of another country for a company's post office) is told and not
+// written back: the field never asks to make it again.
+TEST_F(PickersWriteBack, ARowOfAnotherListIsToldAndNotWrittenBack) {
+    const std::vector<Picker> pickers = Discover();
+    std::deque<Visit> visits;
+    RunOnce([&] {
+        for (const Picker& p : pickers) {
+            visits.emplace_back(p, Scene::Foreign, Way::Esc);
+            Play(visits.back());
+        }
+    });
+    for (Visit& v : visits)
+        Check(v);
+    EXPECT_GE(foreignRows, 2) << "the post offices of the partners and of the companies";
+    ExpectNoFaults();
+}
+
+} // namespace
