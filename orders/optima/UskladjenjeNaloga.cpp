@@ -9,6 +9,7 @@
 #include "fw/db/DatabaseError.h"
 #include "fw/db/DataSet.h"
 #include "orders/optima/GlavaNaloga.h"
+#include "orders/optima/OtisakRada.h"
 #include "orders/optima/PrilagodbaStavke.h"
 #include "windows/storage/StoredTable.h"
 
@@ -104,6 +105,8 @@ void IznosNakonPisanja(std::int32_t rn) {
 
 // ------------------------------------------------------------------------------------------ items
 
+const char* const NalogObrisan = "Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.";
+
 const char* const MjereStavke[][2] = {{"Kolicina", "Količina"}, {"Sirina", "Širina"}, {"Visina", "Visina"}};
 
 // A quantity or size is a positive number; one that an item had is not taken away again. A refusal of these
@@ -152,8 +155,7 @@ std::unique_ptr<NalogStavke> ZakljucajNalog(std::int32_t rn) {
         }
     }
     n->Glava.Table().Refresh();
-    if (!c.FindKey({Value::Int(rn)}))
-        app::AbortWithMessage("Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.");
+    if (!c.FindKey({Value::Int(rn)})) app::AbortWithMessage(NalogObrisan);
     return n;
 }
 
@@ -166,7 +168,11 @@ public:
     PlanStavke(app::TMyTableX& t, TWriteKind kind) : kind_(kind) {
         novi_ = RedIzTablice(t, kind == TWriteKind::Delete);
         stari_ = kind == TWriteKind::Edit ? RedIzTablice(t, true) : novi_;
-        if (novi_.RN == 0) return;
+        if (novi_.RN == 0) {
+            // An item of no order (appended under an order deleted meanwhile) is never stored.
+            if (kind != TWriteKind::Delete) app::AbortWithMessage(NalogObrisan);
+            return;
+        }
         if (kind == TWriteKind::Delete) {
             NijeOptimiziran(novi_.RN);
             return;
@@ -225,6 +231,15 @@ private:
     bool provjeriKopiju_ = false;
     bool iznos_ = false;
 };
+
+// An order's cutting and glass lists and the stamp of the run that wrote them; the stamp goes first, so that
+// lists left by a cut-short delete never pass for current.
+void ObrisiListe(std::int32_t rn) {
+    ZapisiOtisak(rn, std::nullopt);
+    const engine::Key k{Value::Int(rn)};
+    for (const char* lista : {"RNOPTIMA.DB", "RNOPTST.DB"})
+        if (engine::TableExists(Lokal(), lista)) StoredTable(Lokal(), lista).DeleteRows(k);
+}
 
 std::unique_ptr<app::WritePlan> PlanirajStavku(app::TMyTableX& t, TWriteKind kind) {
     if (!LokalnaTablica(t)) return nullptr;
@@ -307,7 +322,8 @@ public:
     void Refused() noexcept override { stavke_.reset(); }
 
 private:
-    // The order went: its items, their copies and its cutting list go with it.
+    // The order went: its items, their copies, its lists and its run's stamp go with it (a stamp left would
+    // vouch for the lists of a later order under the same code).
     void ObrisiSadrzaj() {
         if (rn_ == 0) return;
         const engine::Key k{Value::Int(rn_)};
@@ -316,8 +332,7 @@ private:
             stavke_->Stavke.Table().DeleteRows(k, k);
             stavke_.reset();
             windows::ObrisiKopijeNaloga(rn_);
-            StoredTable optima(Lokal(), "RNOPTIMA.DB");
-            optima.DeleteRows(k);
+            ObrisiListe(rn_);
         } catch (const std::exception& e) {
             stavke_.reset();
             app::ShowInfo(std::string("Greška: stavke obrisanog naloga nisu obrisane!!!\r\n") + e.what());
@@ -424,7 +439,7 @@ void ObrisiNapusteneStavke() {
         const engine::Key k{Value::Int(rn)};
         StoredTable(Lokal(), "STAVKERN.DB").DeleteRows(k);
         windows::ObrisiKopijeNaloga(static_cast<std::int32_t>(rn));
-        StoredTable(Lokal(), "RNOPTIMA.DB").DeleteRows(k);
+        ObrisiListe(static_cast<std::int32_t>(rn));
     }
 }
 

@@ -24,6 +24,15 @@ bool Uredjuje(const fw::TDataSet& ds) {
     return ds.State() == fw::dsEdit || ds.State() == fw::dsInsert;
 }
 
+// The table stands on the record the user's own new code made (a record another station deleted is none).
+bool NapravioKorisnik(const kit::TMyTable& t) {
+    try {
+        return !t.MadeByUser.empty() && t.GetBookmark() == t.MadeByUser;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool TWRadniNalozi::Popunjena() const {
@@ -49,6 +58,15 @@ bool TWRadniNalozi::NovaStavkaBezTipa(bool pitaj) {
     return true;
 }
 
+// The items are about to move under the page's controls (numbered, or another order shown): the field the
+// user is in is left on the item it was entered on first, or it would write what it shows, a code taken back
+// say, into the next item, or start a new one on an empty page.
+bool TWRadniNalozi::NapustiPoljeStavke() {
+    if (Book->PageIndex() != 1 || ActiveControl() == gStavkeRN || !gStavkeRN->CanFocus()) return true;
+    gStavkeRN->SetFocus();
+    return ActiveControl() == gStavkeRN;
+}
+
 bool TWRadniNalozi::SpremiStavku(bool pitaj) {
     if (!NovaStavkaBezTipa(pitaj)) return false;
     try {
@@ -63,20 +81,15 @@ bool TWRadniNalozi::SpremiStavku(bool pitaj) {
 
 // An item this visit made: appended, or made by its number in "Stavka:" (the user's own new record).
 bool TWRadniNalozi::DodanaStavka() const {
-    if (dodaneStavke_.count(TrenutnaStavka())) return true;
-    try {
-        return !tStavkeRN->MadeByUser.empty() && tStavkeRN->GetBookmark() == tStavkeRN->MadeByUser;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return dodaneStavke_.count(TrenutnaStavka()) || NapravioKorisnik(*tStavkeRN);
 }
 
 // An item without its type, or one this visit appended and never filled: asked about (kept: false, the focus
 // on it), or deleted without a question when nobody is there to answer.
 bool TWRadniNalozi::ObrisiNedovrsenu(bool pitaj) {
     const std::int16_t broj = TrenutnaStavka();
-    const std::string nedostaje =
-        Broj(*tStavkeRN, "Tip") == 0 ? " nema upisan tip prozora" : " nema upisanu količinu, širinu ili visinu";
+    const std::string nedostaje = Broj(*tStavkeRN, "Tip") == 0 ? " nema upisan tip prozora"
+                                                               : " nema upisanu količinu, širinu ili visinu";
     if (pitaj && !app::AskYesNo("Stavka " + std::to_string(broj) + nedostaje + ".\r\nŽelite li je obrisati?"))
         return false;
     try {
@@ -129,6 +142,7 @@ bool TWRadniNalozi::ZavrsiStavke(bool pitaj) {
     // The text being typed is taken first, as Enter takes it (a code of a lookup too).
     fw::Control* aktivna = ActiveControl();
     if (aktivna && Book->PageIndex() == 1 && !LeaveActiveForClose(fw::Road::Close)) return false;
+    if (!NapustiPoljeStavke()) return false;
     if (!SpremiStavku(pitaj)) {
         // The page stays for the user to see what was refused.
         Book->SetPageIndex(1);
@@ -173,8 +187,7 @@ bool TWRadniNalozi::ZavrsiStavke(bool pitaj) {
 // number and date it is dropped, typed into the user says (kept: false, the focus on the system).
 bool TWRadniNalozi::NepotpuniNalog(bool pitaj) {
     if (!tRadniNal->Active() || (tRadniNal->IsEmpty() && tRadniNal->State() != fw::dsInsert)) return true;
-    const bool nov = tRadniNal->State() == fw::dsInsert ||
-                     (!tRadniNal->MadeByUser.empty() && tRadniNal->GetBookmark() == tRadniNal->MadeByUser);
+    const bool nov = tRadniNal->State() == fw::dsInsert || NapravioKorisnik(*tRadniNal);
     if (!nov || (Broj(*tRadniNal, "Sistem") != 0 && Broj(*tRadniNal, "Boja") != 0)) return true;
     bool dirnut = false;
     for (int i = 0; i < tRadniNal->FieldCount(); ++i) {
@@ -185,7 +198,8 @@ bool TWRadniNalozi::NepotpuniNalog(bool pitaj) {
             dirnut = true;
     }
     if (dirnut && pitaj &&
-        !app::AskYesNo("Novi nalog nema upisan sistem i boju i neće biti spremljen.\r\nŽelite li ga odbaciti?")) {
+        !app::AskYesNo(
+            "Novi nalog nema upisan sistem i boju i neće biti spremljen.\r\nŽelite li ga odbaciti?")) {
         if (eSistem->CanFocus()) eSistem->SetFocus();
         return false;
     }

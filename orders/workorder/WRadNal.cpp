@@ -646,6 +646,7 @@ void TWRadniNalozi::bNovaStavkaClick() {
     if (!SpremiStavku(true)) return;
     // An order another station deleted meanwhile takes no item.
     if (!NalogPostoji(TrenutniNalog())) {
+        if (!NapustiPoljeStavke()) return;
         app::ShowInfo("Nalog je u međuvremenu obrisao drugi korisnik.");
         stavkeOtvorene_ = false;
         tRadniNal->Refresh();
@@ -674,7 +675,6 @@ void TWRadniNalozi::bNaZaglavljeClick() {
     if (!ZavrsiStavke(true)) return;
     Book->SetPageIndex(0);
     gRadniNal->SetFocus();
-
 }
 
 void TWRadniNalozi::eDimenzijaExitChanged(kit::TDBVar* druga) {

@@ -146,6 +146,8 @@ private:
     // visit and never filled asked about, the rest numbered 1..n. False: the page stays (told).
     bool ZavrsiStavke(bool pitaj);
     bool NovaStavkaBezTipa(bool pitaj);
+    // The field the user is in on the items page left for the grid; false when it would not let go.
+    bool NapustiPoljeStavke();
     // The item being typed stored (a new one without a type never); false (told) when it was not.
     bool SpremiStavku(bool pitaj);
     bool DodanaStavka() const;

@@ -123,10 +123,12 @@ private:
     std::string Promijeni(Rng& rng, std::int64_t rn, std::int64_t n) {
         if (!Nadji(rn, n)) return "item gone";
         stavke.Edit();
-        const char* polje = Any(rng, std::vector<const char*>{"Sirina", "Visina", "Cijena", "Kolicina", "Tip"});
+        const char* polje =
+            Any(rng, std::vector<const char*>{"Sirina", "Visina", "Cijena", "Kolicina", "Tip"});
         Mjere(stavke, rng);
         for (const char* ostalo : {"Tip", "Kolicina", "Sirina", "Visina", "Cijena"})
-            if (std::string(ostalo) != polje) stavke.FieldByName(ostalo).SetValue(stavke.FieldByName(ostalo).OldValue());
+            if (std::string(ostalo) != polje)
+                stavke.FieldByName(ostalo).SetValue(stavke.FieldByName(ostalo).OldValue());
         stavke.Post();
         return std::string("item ") + std::to_string(n) + " of order " + std::to_string(rn) + ": " + polje;
     }
@@ -228,19 +230,19 @@ protected:
             fw::Control* C;
             std::vector<std::string> Vrijednosti;
         };
-        const std::vector<std::string> mjere{"750", "1200", "800", "-5", "0", "", "99999", "40", "abc", "2400"};
+        const std::vector<std::string> mjere{"750", "1200",  "800", "-5",  "0",
+                                             "",    "99999", "40",  "abc", "2400"};
         const std::vector<Polje> polja =
-            Stranica() == 0
-                ? std::vector<Polje>{{f.eSifra, {"1/2026", "A-7", ""}},
-                                     {f.eNarucioc, {"Horvat", "Kupac d.o.o.", ""}},
-                                     {f.eBoja, {"BI", "ZH", "XX", ""}}}
-                : std::vector<Polje>{{f.eTip, {"FIX", "K1", "K2P", "K2", "BVN", "K1R", "XX", ""}},
-                                     {f.eStaklo, {"IZO-4-16-4", "IZO-4-16-4LE", "XX", ""}},
-                                     {f.eKolicina, {"1", "2", "0", "-1", ""}},
-                                     {f.eSirina, mjere},
-                                     {f.eVisina, mjere},
-                                     {f.eCijena, {"310", "1e308", "12,5", "-3", ""}},
-                                     {f.eStavka, {"1", "2", "9", "30"}}};
+            Stranica() == 0 ? std::vector<Polje>{{f.eSifra, {"1/2026", "A-7", ""}},
+                                                 {f.eNarucioc, {"Horvat", "Kupac d.o.o.", ""}},
+                                                 {f.eBoja, {"BI", "ZH", "XX", ""}}}
+                            : std::vector<Polje>{{f.eTip, {"FIX", "K1", "K2P", "K2", "BVN", "K1R", "XX", ""}},
+                                                 {f.eStaklo, {"IZO-4-16-4", "IZO-4-16-4LE", "XX", ""}},
+                                                 {f.eKolicina, {"1", "2", "0", "-1", ""}},
+                                                 {f.eSirina, mjere},
+                                                 {f.eVisina, mjere},
+                                                 {f.eCijena, {"310", "1e308", "12,5", "-3", ""}},
+                                                 {f.eStavka, {"1", "2", "9", "30"}}};
         if (Stranica() == 2) return KlikNaRedak(rng);
         const Polje& p = Any(rng, polja);
         if (!p.C->CanFocus()) return p.C->Name() + " cannot take the focus";
@@ -253,7 +255,8 @@ protected:
             QTest::keyClick(Fokus(), Qt::Key_Delete);
         else
             fwtest::Type(Fokus(), QString::fromStdString(v));
-        const std::string kraj = Any(rng, std::vector<std::string>{"Enter", "Tab", "Shift+Tab", "Esc", "click", ""});
+        const std::string kraj =
+            Any(rng, std::vector<std::string>{"Enter", "Tab", "Shift+Tab", "Esc", "click", ""});
         if (kraj == "Enter") QTest::keyClick(Fokus(), Qt::Key_Return);
         if (kraj == "Tab") QTest::keyClick(Fokus(), Qt::Key_Tab);
         if (kraj == "Shift+Tab") QTest::keyClick(Fokus(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -264,11 +267,14 @@ protected:
 
     std::string KlikNaRedak(Rng& rng) {
         if (!Otvorena()) return "form closed";
-        kit::TMyDBGrid* g = Stranica() == 0 ? F()->gRadniNal : Stranica() == 1 ? F()->gStavkeRN : F()->gRNOptima;
+        kit::TMyDBGrid* g = Stranica() == 0   ? F()->gRadniNal
+                            : Stranica() == 1 ? F()->gStavkeRN
+                                              : F()->gRNOptima;
         const int redova = g->model()->rowCount();
         if (redova == 0) return "empty grid";
         const int red = Draw(rng, std::min(redova, 12));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(red, 0)).center());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(red, 0)).center());
         return "row " + std::to_string(red + 1);
     }
 
@@ -345,10 +351,11 @@ protected:
                 QTest::keyClick(Fokus(), Qt::Key_Delete);
                 opis += ", " + F()->ActiveControl()->Name() + " emptied";
             }
-            for (const auto& [nedostaje, c, v] : {std::tuple{"Sistem", F()->eSistem, "PROFILPLAST 70"},
-                                                  std::tuple{"Boja", F()->eBoja, "BI"},
-                                                  std::tuple{"Tip prozora", F()->eTip, "FIX"}})
-                if (rekao.find(std::string("Morate unijeti: ") + nedostaje) != std::string::npos && c->CanFocus()) {
+            for (const auto& [nedostaje, c, v] :
+                 {std::tuple{"Sistem", F()->eSistem, "PROFILPLAST 70"}, std::tuple{"Boja", F()->eBoja, "BI"},
+                  std::tuple{"Tip prozora", F()->eTip, "FIX"}})
+                if (rekao.find(std::string("Morate unijeti: ") + nedostaje) != std::string::npos &&
+                    c->CanFocus()) {
                     c->SetFocus();
                     fwtest::Type(Fokus(), v);
                     QTest::keyClick(Fokus(), Qt::Key_Return);
@@ -359,10 +366,12 @@ protected:
         }
         if (Otvorena()) {
             std::string stavke;
-            for (const std::string& r : ordertables::RowsOfAll(folder.Path(), "STAVKERN.DB",
-                                                               {"BrojRN", "Stavka", "Tip", "Kolicina", "Sirina", "Visina"}))
+            for (const std::string& r :
+                 ordertables::RowsOfAll(folder.Path(), "STAVKERN.DB",
+                                        {"BrojRN", "Stavka", "Tip", "Kolicina", "Sirina", "Visina"}))
                 stavke += "\n    " + r;
-            walk->Fault("the form cannot be closed; page " + std::to_string(Stranica()) + ", items:" + stavke);
+            walk->Fault("the form cannot be closed; page " + std::to_string(Stranica()) +
+                        ", items:" + stavke);
         }
         // Nothing lacks its required values once the form is closed.
         if (!Otvorena()) zatvorena = true;
@@ -374,7 +383,8 @@ protected:
         if (!zatvorena) return f;
         zatvorena = false;
         // The item's required values: its number and its type (a size may wait for another station).
-        for (const std::string& r : ordertables::RowsOfAll(folder.Path(), "STAVKERN.DB", {"BrojRN", "Stavka", "Tip"}))
+        for (const std::string& r :
+             ordertables::RowsOfAll(folder.Path(), "STAVKERN.DB", {"BrojRN", "Stavka", "Tip"}))
             if (r.find(" -") != std::string::npos || r.find(" 0") != std::string::npos)
                 f.push_back("after the close, an item lacks its number or type: " + r);
         return f;
@@ -417,7 +427,8 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                 if (Stranica() == 0) posjet = false;
                 if (Stranica() == 1) posjet = true;
                 const bool naStavkama = posjet;
-                const std::int64_t rn = F()->tRadniNal->IsEmpty() ? 0 : F()->tRadniNal->FieldByName("Code").AsInteger();
+                const std::int64_t rn =
+                    F()->tRadniNal->IsEmpty() ? 0 : F()->tRadniNal->FieldByName("Code").AsInteger();
                 const std::size_t rekao = dialogs.Calls.size();
                 std::string opis = Odgovor(rng) + korak(rng);
                 if (Otvorena())
@@ -429,8 +440,9 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                     const app::DialogCall& c = dialogs.Calls[i];
                     odbijeno = odbijeno || c.Text.find("Slog je") != std::string::npos;
                     static const char* const vrste[] = {"", "", "Nema ", "Staro ", "Novo ", "Brisi "};
-                    opis += " [" + (c.Text.empty() ? vrste[static_cast<int>(c.Kind)] + c.Caption + " " + c.Code
-                                                   : c.Text) +
+                    opis += " [" +
+                            (c.Text.empty() ? vrste[static_cast<int>(c.Kind)] + c.Caption + " " + c.Code
+                                            : c.Text) +
                             "]";
                 }
                 if (naStavkama && (!Otvorena() || Stranica() == 0)) posjet = false;
@@ -438,7 +450,8 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                     const std::vector<std::int64_t> items = ordertables::StoredOrders(root).Items(rn);
                     for (std::size_t i = 0; i < items.size(); ++i)
                         if (items[i] != static_cast<std::int64_t>(i + 1)) {
-                            rw.Fault("the items of order " + std::to_string(rn) + " are not 1..n after the leave");
+                            rw.Fault("the items of order " + std::to_string(rn) +
+                                     " are not 1..n after the leave");
                             break;
                         }
                 }
@@ -446,7 +459,8 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                 if (druga.Drzana) {
                     const auto [rn, n] = *druga.Drzana;
                     const std::string sada = ordertables::ItemRow(root, rn, n);
-                    if (sada != druga.DrzanaSlika) rw.Fault("the item another station holds changed: " + sada);
+                    if (sada != druga.DrzanaSlika)
+                        rw.Fault("the item another station holds changed: " + sada);
                     druga.Pusti();
                 }
                 return opis;
@@ -459,7 +473,8 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
         rw.Add("other station", 14, [&](Rng& rng) {
             druga.Pusti();
             std::string opis = druga.Radi(rng, root);
-            if (druga.Drzana) druga.DrzanaSlika = ordertables::ItemRow(root, druga.Drzana->first, druga.Drzana->second);
+            if (druga.Drzana)
+                druga.DrzanaSlika = ordertables::ItemRow(root, druga.Drzana->first, druga.Drzana->second);
             return opis;
         });
         rw.Check([&] { return ordertables::StoredOrders(root).Faults(false); });

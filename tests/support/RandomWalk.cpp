@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace testsupport {
@@ -75,7 +75,8 @@ bool RandomWalk::Run() {
         const bool holds = !::testing::Test::HasFatalFailure() && Holds("step " + std::to_string(step + 1));
         if (trace) {
             spent[chosen->Name] += std::chrono::duration<double>(acted - start).count();
-            spent["(invariants)"] += std::chrono::duration<double>(std::chrono::steady_clock::now() - acted).count();
+            spent["(invariants)"] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - acted).count();
         }
         if (!holds) return false;
     }

@@ -2,8 +2,8 @@
 // A seeded random walk of user actions over a subject (a form and its tables), with invariants checked after
 // every step. Each action has a name and a weight and says what it did; a step whose invariants fail ends the
 // walk with a test failure that prints the seed and every step taken, so the walk can be replayed
-// (PLOM_WALK_SEED) and cut down. PLOM_WALK_STEPS sets the number of steps; PLOM_WALK_TRACE prints each step as
-// it goes.
+// (PLOM_WALK_SEED) and cut down. PLOM_WALK_STEPS sets the number of steps; PLOM_WALK_TRACE prints each step
+// as it goes.
 
 #include <cstdint>
 #include <functional>

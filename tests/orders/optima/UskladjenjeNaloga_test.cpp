@@ -8,6 +8,7 @@
 #include "app/data/WBegin.h"
 #include "app/data/WriteHooks.h"
 #include "base/Exceptions.h"
+#include "orders/optima/OtisakRada.h"
 #include "orders/optima/RadniNalog.h"
 #include "orders/optima/UskladjenjeNaloga.h"
 #include "tests/orders/optima/NalogFixture.h"
@@ -193,6 +194,12 @@ TEST_F(Uskladjenje, AWriteTheTablesRefuseChangesNothing) {
     EXPECT_EQ(Nova(*b, 2, {{"Tip", 501}}),
               "Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.");
     EXPECT_THAT(ordertables::StoredOrders(root).Items(RN), ElementsAre(1));
+    // Nor one of no order at all (appended under an order whose row the dataset no longer finds).
+    b->Append();
+    b->FieldByName("Stavka").SetAsInteger(1);
+    EXPECT_EQ(Upisi(*b, {{"Tip", 501}}),
+              "Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.");
+    EXPECT_THAT(ordertables::StoredOrders(root).Items(0), IsEmpty());
 }
 
 TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
@@ -201,8 +208,10 @@ TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
         ASSERT_EQ(
             Nova(*a, s, {{"Tip", 501}, {"Kolicina", 1}, {"Sirina", 600 + s}, {"Visina", 800}, {"Cijena", 1}}),
             "");
-    ordertables::AddRow(root, "Lokal", "RNOPTIMA.DB",
-                        {{"RadniNalog", Value::Int(RN)}, {"Rbr", Value::Int(1)}});
+    if (!engine::TableExists(root / "lokal", "RNOPTST.DB")) app::CheckTablesOf("RNOPTST.DB", "Lokal", false);
+    for (const char* lista : {"RNOPTIMA.DB", "RNOPTST.DB"})
+        ordertables::AddRow(root, "Lokal", lista, {{"RadniNalog", Value::Int(RN)}, {"Rbr", Value::Int(1)}});
+    orders::ZapisiOtisak(RN, orders::OtisakRada{{"lists", "1"}});
     auto glave = Tablica("RADNINAL.DB", "Code");
     ASSERT_TRUE(glave->FindKey({Value::Int(RN)}));
     // An item held elsewhere: refused, and every row as it was.
@@ -212,8 +221,12 @@ TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
     a->Edit();
     EXPECT_THROW(glave->Delete(), std::exception);
     EXPECT_EQ(Slika(), prije);
+    EXPECT_TRUE(orders::CitajOtisak(RN));
     a->Cancel();
     glave->Delete();
+    // The stamp goes with the lists: it would vouch for another order's under the same code.
+    EXPECT_FALSE(orders::CitajOtisak(RN));
+    EXPECT_THAT(ordertables::RowsOf(root, "RNOPTST.DB", "RadniNalog", RN, {"Rbr"}), IsEmpty());
     EXPECT_THAT(ordertables::StoredOrders(root).Items(RN), IsEmpty());
     EXPECT_THAT(windows::KopijeNaloga(RN), IsEmpty());
     EXPECT_THAT(ordertables::RowsOf(root, "RNOPTIMA.DB", "RadniNalog", RN, {"Rbr"}), IsEmpty());
