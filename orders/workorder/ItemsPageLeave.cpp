@@ -113,9 +113,9 @@ bool TWRadniNalozi::PrenumerirajStavke(bool pitaj, bool& odbijeno) {
     tStavkeRN->First();
     while (!tStavkeRN->Eof() && !tStavkeRN->IsEmpty()) {
         const std::int16_t broj = TrenutnaStavka();
-        // An item without its type is never kept; one without a size or quantity only when another station
-        // made it.
-        if (Broj(*tStavkeRN, "Tip") == 0 || (!Popunjena() && DodanaStavka())) {
+        // Only what this visit made and left unfilled goes: an item another station posted without its type
+        // or sizes is being filled there.
+        if (!Popunjena() && DodanaStavka()) {
             if (!ObrisiNedovrsenu(pitaj)) return false;
             continue;
         }

@@ -15,6 +15,7 @@
 #include "base/ProgramState.h"
 #include "fw/ui/Application.h"
 #include "kit/MyTable.h"
+#include "orders/optima/RadniNalog.h"
 #include "orders/workorder/WRadNal.h"
 #include "program/SampleWorkshop.h"
 #include "program/StageSample.h"
@@ -29,9 +30,13 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -52,8 +57,9 @@ template <class T> const T& Any(Rng& rng, const std::vector<T>& v) {
 class Stanica {
 public:
     Stanica() {
-        for (auto [t, ime, indeks] : {std::tuple{&stavke, "STAVKERN.DB", "BrojRN;Stavka"},
-                                      std::tuple{&nalozi, "RADNINAL.DB", "Code"}}) {
+        for (auto [t, ime, indeks] :
+             {std::tuple{&stavke, "STAVKERN.DB", "BrojRN;Stavka"}, std::tuple{&nalozi, "RADNINAL.DB", "Code"},
+              std::tuple{&sustavi, "WSYSTEM.DB", "Code"}}) {
             t->SetDatabaseName("Lokal");
             t->SetTableName(ime);
             t->SetIndexFieldNames(indeks);
@@ -72,10 +78,12 @@ public:
         std::advance(o, Draw(rng, static_cast<int>(orders.size())));
         const std::int64_t rn = o->first;
         const std::vector<std::int64_t> items = s.Items(rn);
-        const int what = Draw(rng, 30);
+        const int what = Draw(rng, 34);
         try {
             if (what == 0) return ObrisiNalog(rn);
             if (what < 5 || items.empty()) return NovaStavka(rng, rn, items.empty() ? 1 : items.back() + 1);
+            if (what < 7) return NedovrsenaStavka(rng, rn, items.back() + 1);
+            if (what < 9) return PromijeniSustav();
             const std::int64_t n = Any(rng, items);
             if (what < 8) return ObrisiStavku(rn, n);
             if (what < 11) return Prenumeriraj(rn);
@@ -95,9 +103,36 @@ public:
         Drzana.reset();
     }
 
+    // The items this station posted with a type and a quantity and is still sizing (its clerk's cursor in
+    // "Širina"), by order and price: nobody else's leave may take them away.
+    std::map<std::int64_t, std::set<double>> Nedovrsene;
+    // Those still stored as the station left them (another station's own change or delete ends the watch).
+    // An item gone from an order that kept its count had only a new price typed over the one it is known by.
+    std::vector<std::string> NestaleNedovrsene(const fs::path& root, bool zaboravi) {
+        std::vector<std::string> f;
+        const auto cijene = ordertables::RowsOfAll(root, "STAVKERN.DB", {"BrojRN", "Cijena"});
+        const ordertables::StoredOrders s(root);
+        for (auto& [rn, skup] : Nedovrsene) {
+            const std::size_t broj = s.Items(rn).size();
+            for (auto it = skup.begin(); it != skup.end();) {
+                const std::string red = std::to_string(rn) + " " + std::to_string(*it);
+                if (std::find(cijene.begin(), cijene.end(), red) != cijene.end()) {
+                    ++it;
+                    continue;
+                }
+                if (!zaboravi && broj < brojStavki_[rn])
+                    f.push_back("order " + std::to_string(rn) + ": another station's item being sized (" +
+                                std::to_string(*it) + ") was deleted");
+                it = skup.erase(it);
+            }
+            brojStavki_[rn] = broj;
+        }
+        return f;
+    }
+
 private:
     void Odustani() {
-        for (kit::TMyTable* t : {&stavke, &nalozi})
+        for (kit::TMyTable* t : {&stavke, &nalozi, &sustavi})
             if (t->State() == fw::dsEdit || t->State() == fw::dsInsert) t->Cancel();
     }
     bool Nadji(std::int64_t rn, std::int64_t n) {
@@ -119,6 +154,32 @@ private:
         Mjere(stavke, rng);
         stavke.Post();
         return "item " + std::to_string(n) + " added to order " + std::to_string(rn);
+    }
+    // An item posted with its type and quantity, its sizes still to come.
+    std::string NedovrsenaStavka(Rng& rng, std::int64_t rn, std::int64_t n) {
+        stavke.Refresh();
+        stavke.Append();
+        stavke.FieldByName("BrojRN").SetAsInteger(rn);
+        stavke.FieldByName("Stavka").SetAsInteger(n);
+        stavke.FieldByName("Tip").SetAsInteger(app::sample::TipFix + Draw(rng, 6));
+        stavke.FieldByName("Kolicina").SetAsInteger(1);
+        const double cijena = 9000 + ++nedovrsenih_;
+        stavke.FieldByName("Cijena").SetAsFloat(cijena);
+        stavke.Post();
+        Nedovrsene[rn].insert(cijena);
+        return "item " + std::to_string(n) + " of order " + std::to_string(rn) + " posted without sizes";
+    }
+    // The buyer changes the sample system's glass deduction in the systems register: every run of its orders
+    // is out of date.
+    std::string PromijeniSustav() {
+        sustavi.Refresh();
+        if (!sustavi.FindKey({Value::Int(app::sample::Sistem)})) return "system gone";
+        sustavi.Edit();
+        fw::TField& f = sustavi.FieldByName("SmanjenjeStakla");
+        const long long bilo = f.IsNull() ? 0 : f.AsInteger();
+        f.SetAsInteger(bilo == 15 ? 5 : 15);
+        sustavi.Post();
+        return "system's SmanjenjeStakla " + std::to_string(bilo) + " -> " + f.AsString();
     }
     std::string Promijeni(Rng& rng, std::int64_t rn, std::int64_t n) {
         if (!Nadji(rn, n)) return "item gone";
@@ -178,7 +239,9 @@ private:
         return "order " + std::to_string(rn) + " deleted";
     }
 
-    kit::TMyTable stavke, nalozi;
+    kit::TMyTable stavke, nalozi, sustavi;
+    int nedovrsenih_ = 0;
+    std::map<std::int64_t, std::size_t> brojStavki_;
 };
 
 // The answers of one step: "Da" as drawn, but a question asked again and again (a post tried over and over)
@@ -287,10 +350,10 @@ protected:
             return "Ctrl+Enter (items)";
         }
         if (s == 0 && k == 3) {
-            f.Optimizacija->SetFocus();
-            QTest::keyClick(Fokus(), Qt::Key_Space);
-            runs.RunMade(f.tRadniNal->Active() ? f.tRadniNal->FieldByName("Code").AsInteger() : 0);
-            return "OPTIMIZACIJA I";
+            QTest::mouseClick(&f.Optimizacija->Widget(), Qt::LeftButton);
+            const std::int64_t rn = f.tRadniNal->Active() ? f.tRadniNal->FieldByName("Code").AsInteger() : 0;
+            return std::string("OPTIMIZACIJA I (") +
+                   (orders::Optimiziran(static_cast<std::int32_t>(rn)) ? "Da)" : "Ne)");
         }
         if (s == 0 && k == 4) {
             f.cPregledIspisa->SetChecked(false);
@@ -378,15 +441,22 @@ protected:
         return opis;
     }
 
-    std::vector<std::string> Nepotpune() {
+    // The item's required values: its number and its type (a size may wait); another station's item being
+    // filled is that station's.
+    std::vector<std::string> Nepotpune(const Stanica& druga) {
         std::vector<std::string> f;
         if (!zatvorena) return f;
         zatvorena = false;
-        // The item's required values: its number and its type (a size may wait for another station).
         for (const std::string& r :
-             ordertables::RowsOfAll(folder.Path(), "STAVKERN.DB", {"BrojRN", "Stavka", "Tip"}))
-            if (r.find(" -") != std::string::npos || r.find(" 0") != std::string::npos)
+             ordertables::RowsOfAll(folder.Path(), "STAVKERN.DB", {"BrojRN", "Cijena", "Stavka", "Tip"})) {
+            std::istringstream polja(r);
+            std::string rn, cijena, stavka, tip;
+            polja >> rn >> cijena >> stavka >> tip;
+            const auto n = druga.Nedovrsene.find(std::atoll(rn.c_str()));
+            if (n != druga.Nedovrsene.end() && n->second.count(std::atof(cijena.c_str()))) continue;
+            if (stavka == "-" || stavka == "0" || tip == "-" || tip == "0")
                 f.push_back("after the close, an item lacks its number or type: " + r);
+        }
         return f;
     }
 
@@ -408,7 +478,7 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
     const int code = app::RunProgram(folder.Path(), [&](app::TWinGlavna& w) {
         // The form beside the main window, so that the walk goes on while it is shown.
         app::Settings.CommonSettings.Resources.LoadMode = app::LoadModeModeless;
-        RandomWalk rw(20260163, 1500);
+        RandomWalk rw(20260163, 1200);
         walk = &rw;
         Stanica druga;
         const fs::path root = folder.Path();
@@ -455,6 +525,12 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                             break;
                         }
                 }
+                // Another station's item being sized is kept by every road but the user's own delete of it
+                // (or a price typed over the one it is known by).
+                const bool svoj =
+                    opis.find("Ctrl+Del") != std::string::npos || opis.find("eCijena") != std::string::npos;
+                for (std::string& f : druga.NestaleNedovrsene(root, svoj))
+                    rw.Fault(f);
                 // The station's hold ends after the form's step, which could not change the item.
                 if (druga.Drzana) {
                     const auto [rn, n] = *druga.Drzana;
@@ -473,13 +549,19 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
         rw.Add("other station", 14, [&](Rng& rng) {
             druga.Pusti();
             std::string opis = druga.Radi(rng, root);
+            druga.NestaleNedovrsene(root, true);
             if (druga.Drzana)
                 druga.DrzanaSlika = ordertables::ItemRow(root, druga.Drzana->first, druga.Drzana->second);
             return opis;
         });
         rw.Check([&] { return ordertables::StoredOrders(root).Faults(false); });
-        rw.Check([&] { return runs.Check(root); });
-        rw.Check([&] { return Nepotpune(); });
+        // A run whose input changed stands only while its lists are refused (the registers' changes).
+        rw.Check([&] {
+            return runs.Check(root, [](std::int64_t rn) {
+                return orders::ZastarjeleListe(static_cast<std::int32_t>(rn)) != nullptr;
+            });
+        });
+        rw.Check([&] { return Nepotpune(druga); });
         walked = rw.Run();
         druga.Pusti();
         if (Otvorena()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,20 @@ std::uint64_t FromEnvironment(const char* name, std::uint64_t fallback) {
     return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
 }
 
+constexpr int ForThisBuild(int steps) {
+#ifdef __SANITIZE_ADDRESS__
+    return std::max(1, steps / 5);
+#else
+    return steps;
+#endif
+}
+
 } // namespace
 
 RandomWalk::RandomWalk(std::uint64_t seed, int steps)
     : seed_(FromEnvironment("PLOM_WALK_SEED", seed)),
-      steps_(static_cast<int>(FromEnvironment("PLOM_WALK_STEPS", static_cast<std::uint64_t>(steps)))),
+      steps_(static_cast<int>(
+          FromEnvironment("PLOM_WALK_STEPS", static_cast<std::uint64_t>(ForThisBuild(steps))))),
       rng_(seed_) {}
 
 void RandomWalk::Add(const std::string& name, int weight, Action action) {

@@ -21,7 +21,8 @@ public:
     // An invariant: every fault found, in words (none: holds).
     using Invariant = std::function<std::vector<std::string>()>;
 
-    // The seed and the step count are the environment's when it names them.
+    // The seed and the step count are the environment's when it names them. `steps` is the normal build's;
+    // the sanitizer's build, some five times slower, takes a fifth.
     RandomWalk(std::uint64_t seed, int steps);
 
     void Add(const std::string& name, int weight, Action action);
