@@ -232,13 +232,11 @@ private:
     bool iznos_ = false;
 };
 
-// An order's cutting and glass lists and the stamp of the run that wrote them; the stamp goes first, so that
-// lists left by a cut-short delete never pass for current.
+// An order's cutting list and the stamp of the run that wrote it (the glass list stays, as it always has);
+// the stamp goes first, so that a list left by a cut-short delete never passes for current.
 void ObrisiListe(std::int32_t rn) {
     ZapisiOtisak(rn, std::nullopt);
-    const engine::Key k{Value::Int(rn)};
-    for (const char* lista : {"RNOPTIMA.DB", "RNOPTST.DB"})
-        if (engine::TableExists(Lokal(), lista)) StoredTable(Lokal(), lista).DeleteRows(k);
+    StoredTable(Lokal(), "RNOPTIMA.DB").DeleteRows({Value::Int(rn)});
 }
 
 std::unique_ptr<app::WritePlan> PlanirajStavku(app::TMyTableX& t, TWriteKind kind) {
@@ -322,8 +320,8 @@ public:
     void Refused() noexcept override { stavke_.reset(); }
 
 private:
-    // The order went: its items, their copies, its lists and its run's stamp go with it (a stamp left would
-    // vouch for the lists of a later order under the same code).
+    // The order went: its items, their copies, its cutting list and its run's stamp go with it (a stamp left
+    // would vouch for the lists of a later order under the same code).
     void ObrisiSadrzaj() {
         if (rn_ == 0) return;
         const engine::Key k{Value::Int(rn_)};

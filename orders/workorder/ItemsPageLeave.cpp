@@ -184,12 +184,16 @@ bool TWRadniNalozi::ZavrsiStavke(bool pitaj) {
 }
 
 // A new order without its system or colour is not kept when the form closes: untouched beyond its proposed
-// number and date it is dropped, typed into the user says (kept: false, the focus on the system).
+// number and date it is dropped, typed into (its number too) the user is asked first (kept: false, the focus
+// on the system).
 bool TWRadniNalozi::NepotpuniNalog(bool pitaj) {
     if (!tRadniNal->Active() || (tRadniNal->IsEmpty() && tRadniNal->State() != fw::dsInsert)) return true;
     const bool nov = tRadniNal->State() == fw::dsInsert || NapravioKorisnik(*tRadniNal);
     if (!nov || (Broj(*tRadniNal, "Sistem") != 0 && Broj(*tRadniNal, "Boja") != 0)) return true;
-    bool dirnut = false;
+    // Items another station put on it meanwhile are that station's work: the order stays for them.
+    if (tRadniNal->State() != fw::dsInsert && NajvecaStavkaNaloga() > 0) return true;
+    // An order made by a number the user typed holds what was typed.
+    bool dirnut = tRadniNal->State() != fw::dsInsert;
     for (int i = 0; i < tRadniNal->FieldCount(); ++i) {
         const fw::TField& f = tRadniNal->Fields(i);
         const std::string& ime = f.FieldName();

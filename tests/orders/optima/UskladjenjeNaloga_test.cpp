@@ -208,9 +208,8 @@ TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
         ASSERT_EQ(
             Nova(*a, s, {{"Tip", 501}, {"Kolicina", 1}, {"Sirina", 600 + s}, {"Visina", 800}, {"Cijena", 1}}),
             "");
-    if (!engine::TableExists(root / "lokal", "RNOPTST.DB")) app::CheckTablesOf("RNOPTST.DB", "Lokal", false);
-    for (const char* lista : {"RNOPTIMA.DB", "RNOPTST.DB"})
-        ordertables::AddRow(root, "Lokal", lista, {{"RadniNalog", Value::Int(RN)}, {"Rbr", Value::Int(1)}});
+    ordertables::AddRow(root, "Lokal", "RNOPTIMA.DB",
+                        {{"RadniNalog", Value::Int(RN)}, {"Rbr", Value::Int(1)}});
     orders::ZapisiOtisak(RN, orders::OtisakRada{{"lists", "1"}});
     auto glave = Tablica("RADNINAL.DB", "Code");
     ASSERT_TRUE(glave->FindKey({Value::Int(RN)}));
@@ -226,7 +225,6 @@ TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
     glave->Delete();
     // The stamp goes with the lists: it would vouch for another order's under the same code.
     EXPECT_FALSE(orders::CitajOtisak(RN));
-    EXPECT_THAT(ordertables::RowsOf(root, "RNOPTST.DB", "RadniNalog", RN, {"Rbr"}), IsEmpty());
     EXPECT_THAT(ordertables::StoredOrders(root).Items(RN), IsEmpty());
     EXPECT_THAT(windows::KopijeNaloga(RN), IsEmpty());
     EXPECT_THAT(ordertables::RowsOf(root, "RNOPTIMA.DB", "RadniNalog", RN, {"Rbr"}), IsEmpty());
