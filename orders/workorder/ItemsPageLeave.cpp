@@ -79,9 +79,17 @@ bool TWRadniNalozi::SpremiStavku(bool pitaj) {
     return !Uredjuje(*tStavkeRN);
 }
 
-// An item this visit made: appended, or made by its number in "Stavka:" (the user's own new record).
+std::string TWRadniNalozi::SadrzajStavke() const {
+    std::string s;
+    for (const char* polje : {"Tip", "Staklo", "Kolicina", "Sirina", "Visina", "Cijena"})
+        s += tStavkeRN->FieldByName(polje).AsString() + ";";
+    return s;
+}
+
+// An item this visit made (appended, or made by its number in "Stavka:") and still as this form left it.
 bool TWRadniNalozi::DodanaStavka() const {
-    return dodaneStavke_.count(TrenutnaStavka()) || NapravioKorisnik(*tStavkeRN);
+    const auto it = dodaneStavke_.find(TrenutnaStavka());
+    return it != dodaneStavke_.end() && it->second == SadrzajStavke();
 }
 
 // An item without its type, or one this visit appended and never filled: asked about (kept: false, the focus
@@ -108,6 +116,11 @@ bool TWRadniNalozi::ObrisiNedovrsenu(bool pitaj) {
 // station's change or hold stopped the numbering (told).
 bool TWRadniNalozi::PrenumerirajStavke(bool pitaj, bool& odbijeno) {
     odbijeno = false;
+    struct Numerira {
+        bool& b;
+        explicit Numerira(bool& z) : b(z) { b = true; }
+        ~Numerira() { b = false; }
+    } numerira{numerira_};
     tStavkeRN->Refresh();
     std::int16_t n = 1;
     tStavkeRN->First();

@@ -400,12 +400,15 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
     tStavkeRN->AfterPost = [this](fw::TDataSet& ds) {
         const auto broj = static_cast<std::int16_t>(Broj(ds, "Stavka"));
         NajvecaStavka = std::max<std::int16_t>(NajvecaStavka, broj);
-        if (upisujeNovu_) dodaneStavke_.insert(broj);
+        if (!numerira_ && (upisujeNovu_ || dodaneStavke_.count(broj))) dodaneStavke_[broj] = SadrzajStavke();
         upisujeNovu_ = false;
         PratiOptimizaciju();
         if (Book->PageIndex() == 1 && !tStavkeRN->ControlsDisabled()) Nacrtaj();
     };
-    tStavkeRN->BeforeDelete = [this](fw::TDataSet&) { IsprazniPrikaz(); };
+    tStavkeRN->BeforeDelete = [this](fw::TDataSet&) {
+        IsprazniPrikaz();
+        dodaneStavke_.erase(TrenutnaStavka());
+    };
     tStavkeRN->AfterDelete = [this](fw::TDataSet&) { PratiOptimizaciju(); };
     tRadniNal->BeforePost = [this](fw::TDataSet&) { tRadniNalBeforePost(); };
     tStavkeRN->OnNewLastRecord = [this](fw::TDataSet&) { NajvecaStavka = NajvecaStavkaNaloga(); };

@@ -70,24 +70,28 @@ public:
     ~Stanica() { Pusti(); }
 
     // What the station did, in words; a refusal of the tables is part of it.
-    std::string Radi(Rng& rng, const fs::path& root) {
+    // `uFormi`: the item the form shows on its items page, which a hold or a delete prefers (one clerk types
+    // into the item the other is about to delete).
+    std::string Radi(Rng& rng, const fs::path& root,
+                     std::optional<std::pair<std::int64_t, std::int64_t>> uFormi) {
         const ordertables::StoredOrders s(root);
         const auto orders = s.Orders();
         if (orders.empty() || Draw(rng, 40) == 0) return NoviNalog(rng);
         auto o = orders.begin();
         std::advance(o, Draw(rng, static_cast<int>(orders.size())));
-        const std::int64_t rn = o->first;
+        std::int64_t rn = o->first;
         const std::vector<std::int64_t> items = s.Items(rn);
-        const int what = Draw(rng, 34);
+        const int what = Draw(rng, 36);
         try {
             if (what == 0) return ObrisiNalog(rn);
             if (what < 5 || items.empty()) return NovaStavka(rng, rn, items.empty() ? 1 : items.back() + 1);
             if (what < 7) return NedovrsenaStavka(rng, rn, items.back() + 1);
             if (what < 9) return PromijeniSustav();
-            const std::int64_t n = Any(rng, items);
-            if (what < 8) return ObrisiStavku(rn, n);
-            if (what < 11) return Prenumeriraj(rn);
-            if (what < 14) return Drzi(rn, n);
+            std::int64_t n = Any(rng, items);
+            if (what < 20 && uFormi && Draw(rng, 2)) std::tie(rn, n) = *uFormi;
+            if (what < 12) return ObrisiStavku(rn, n);
+            if (what < 15) return Prenumeriraj(rn);
+            if (what < 20) return Drzi(rn, n);
             return Promijeni(rng, rn, n);
         } catch (const std::exception& e) {
             Odustani();
@@ -548,7 +552,11 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
         rw.Add("close", 5, forma([&](Rng& rng) { return Zatvori(rng); }));
         rw.Add("other station", 14, [&](Rng& rng) {
             druga.Pusti();
-            std::string opis = druga.Radi(rng, root);
+            std::optional<std::pair<std::int64_t, std::int64_t>> uFormi;
+            if (Otvorena() && Stranica() == 1 && !F()->tRadniNal->IsEmpty() && !F()->tStavkeRN->IsEmpty())
+                uFormi = {F()->tRadniNal->FieldByName("Code").AsInteger(),
+                          F()->tStavkeRN->FieldByName("Stavka").AsInteger()};
+            std::string opis = druga.Radi(rng, root, uFormi);
             druga.NestaleNedovrsene(root, true);
             if (druga.Drzana)
                 druga.DrzanaSlika = ordertables::ItemRow(root, druga.Drzana->first, druga.Drzana->second);
