@@ -11,6 +11,8 @@
 #include "kit/RequiredFields.h"
 #include "windows/storage/StoredTable.h"
 
+#include <algorithm>
+
 namespace orders {
 
 namespace {
@@ -86,10 +88,14 @@ std::string TWRadniNalozi::SadrzajStavke() const {
     return s;
 }
 
-// An item this visit made (appended, or made by its number in "Stavka:") and still as this form left it.
+// An item this visit made (appended, or made by its number in "Stavka:") and still as this form left it,
+// under its number or under another one another station's numbering gave it.
 bool TWRadniNalozi::DodanaStavka() const {
+    const std::string sadrzaj = SadrzajStavke();
     const auto it = dodaneStavke_.find(TrenutnaStavka());
-    return it != dodaneStavke_.end() && it->second == SadrzajStavke();
+    if (it != dodaneStavke_.end()) return it->second == sadrzaj;
+    return std::any_of(dodaneStavke_.begin(), dodaneStavke_.end(),
+                       [&](const auto& d) { return d.second == sadrzaj; });
 }
 
 // An item without its type, or one this visit appended and never filled: asked about (kept: false, the focus
@@ -188,6 +194,10 @@ bool TWRadniNalozi::ZavrsiStavke(bool pitaj) {
     }
     stavkeOtvorene_ = false;
     dodaneStavke_.clear();
+    // What the leave kept is settled: no item is the user's unfinished record any more (the numbering's last
+    // write may have been another station's item still without its type, which would hold every close).
+    tStavkeRN->PostedByUser.clear();
+    tStavkeRN->MadeByUser.clear();
     // The header shows the total and the flag the items' writes stored.
     const fw::TBookmark mjesto = tRadniNal->GetBookmark();
     tRadniNal->Refresh();

@@ -194,6 +194,8 @@ private:
         for (const char* ostalo : {"Tip", "Kolicina", "Sirina", "Visina", "Cijena"})
             if (std::string(ostalo) != polje)
                 stavke.FieldByName(ostalo).SetValue(stavke.FieldByName(ostalo).OldValue());
+        // The station's form stores no item without its type.
+        if (stavke.FieldByName("Tip").IsNull()) stavke.FieldByName("Tip").SetAsInteger(app::sample::TipFix);
         stavke.Post();
         return std::string("item ") + std::to_string(n) + " of order " + std::to_string(rn) + ": " + polje;
     }
