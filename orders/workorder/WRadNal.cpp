@@ -396,7 +396,13 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
     tRadniNal->OnNewLastRecord = [this](fw::TDataSet&) { NajveciBrojNaloga = NajveciBroj(); };
     tStavkeRN->OnNewRecord = [this](fw::TDataSet&) { tStavkeRNNewRecord(); };
     // The copy, the total and the flag follow the item below the form; the form shows what was stored.
-    tStavkeRN->BeforePost = [this](fw::TDataSet&) { upisujeNovu_ = tStavkeRN->State() == fw::dsInsert; };
+    // An item this visit appends is known as this form's from its post on (a post that is then refused
+    // halfway leaves it this form's all the same).
+    tStavkeRN->BeforePost = [this](fw::TDataSet& ds) {
+        upisujeNovu_ = tStavkeRN->State() == fw::dsInsert;
+        if (upisujeNovu_ && !numerira_)
+            dodaneStavke_[static_cast<std::int16_t>(Broj(ds, "Stavka"))] = SadrzajStavke();
+    };
     tStavkeRN->AfterPost = [this](fw::TDataSet& ds) {
         const auto broj = static_cast<std::int16_t>(Broj(ds, "Stavka"));
         NajvecaStavka = std::max<std::int16_t>(NajvecaStavka, broj);
