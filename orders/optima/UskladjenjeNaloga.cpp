@@ -128,6 +128,9 @@ const char* const MjereStavke[][2] = {{"Kolicina", "Količina"}, {"Sirina", "Ši
 void ProvjeriKolicine(const app::TMyTableX& t, TWriteKind kind) {
     // An item is found, and its copy kept, by its number.
     if (Cijeli(Polje(t, "Stavka")) <= 0) app::AbortWithMessage("Morate unijeti: Stavka !!!");
+    // A type an item had is not taken away again either: its copy and its place in the lists hang on it.
+    if (kind == TWriteKind::Edit && Polje(t, "Tip").IsNull() && Cijeli(Polje(t, "Tip", true)) != 0)
+        app::AbortWithMessage("Morate unijeti: Tip prozora !!!");
     for (const auto& [polje, naziv] : MjereStavke) {
         const Value v = Polje(t, polje);
         if (v.IsInt() && v.AsInt() <= 0)

@@ -109,7 +109,7 @@ bool TWRadniNalozi::ObrisiNedovrsenu(bool pitaj) {
     try {
         tStavkeRN->Delete();
     } catch (const std::exception& e) {
-        // Held by another station: it stays, and the renumbering goes on around it.
+        // Held by another station: it stays (told), and the renumbering goes on around it.
         app::TellRefusal(e);
         tStavkeRN->Next();
     }
@@ -119,7 +119,8 @@ bool TWRadniNalozi::ObrisiNedovrsenu(bool pitaj) {
 
 // Numbers the items 1..n from a fresh list, each copy moving with its item's own write; the items this visit
 // appended and never filled go. False when the user kept such an item; `odbijeno` is set when another
-// station's change or hold stopped the numbering (told).
+// station's change or hold stopped the numbering (told): the rest is still looked through for this visit's
+// unfilled items.
 bool TWRadniNalozi::PrenumerirajStavke(bool pitaj, bool& odbijeno) {
     odbijeno = false;
     struct Numerira {
@@ -138,21 +139,18 @@ bool TWRadniNalozi::PrenumerirajStavke(bool pitaj, bool& odbijeno) {
             if (!ObrisiNedovrsenu(pitaj)) return false;
             continue;
         }
-        if (broj != n) {
-            if (!app::PostInsertAndEdit(tStavkeRN)) {
+        if (!odbijeno && broj != n) {
+            if (app::PostInsertAndEdit(tStavkeRN)) {
+                tStavkeRN->FieldByName("Stavka").SetAsInteger(n);
+                odbijeno = !app::PostOrCancel(tStavkeRN);
+            } else {
                 odbijeno = true;
-                return true;
-            }
-            tStavkeRN->FieldByName("Stavka").SetAsInteger(n);
-            if (!app::PostOrCancel(tStavkeRN)) {
-                odbijeno = true;
-                return true;
             }
         }
         ++n;
         tStavkeRN->Next();
     }
-    NajvecaStavka = static_cast<std::int16_t>(n - 1);
+    NajvecaStavka = odbijeno ? NajvecaStavkaNaloga() : static_cast<std::int16_t>(n - 1);
     return true;
 }
 
@@ -178,7 +176,8 @@ bool TWRadniNalozi::ZavrsiStavke(bool pitaj) {
         try {
             bool odbijeno = false;
             gotovo = PrenumerirajStavke(pitaj, odbijeno);
-            // Another station changed the items meanwhile: once more from a fresh list.
+            // Another station changed the items meanwhile: once more from a fresh list (an item held there
+            // keeps its number, told).
             if (gotovo && odbijeno) gotovo = PrenumerirajStavke(pitaj, odbijeno);
         } catch (...) {
             tStavkeRN->EnableControls();

@@ -411,11 +411,15 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
         PratiOptimizaciju();
         if (Book->PageIndex() == 1 && !tStavkeRN->ControlsDisabled()) Nacrtaj();
     };
+    // An item of this visit that went is no longer this form's; one whose delete was refused still is.
     tStavkeRN->BeforeDelete = [this](fw::TDataSet&) {
         IsprazniPrikaz();
-        dodaneStavke_.erase(TrenutnaStavka());
+        brisanaStavka_ = TrenutnaStavka();
     };
-    tStavkeRN->AfterDelete = [this](fw::TDataSet&) { PratiOptimizaciju(); };
+    tStavkeRN->AfterDelete = [this](fw::TDataSet&) {
+        dodaneStavke_.erase(brisanaStavka_);
+        PratiOptimizaciju();
+    };
     tRadniNal->BeforePost = [this](fw::TDataSet&) { tRadniNalBeforePost(); };
     tStavkeRN->OnNewLastRecord = [this](fw::TDataSet&) { NajvecaStavka = NajvecaStavkaNaloga(); };
     sRadniNal.OnDataChange = [this](fw::TDataSource&, fw::TField* field) {

@@ -163,6 +163,7 @@ private:
     // number another station took since (after this form's item went) holds another item.
     std::map<std::int16_t, std::string> dodaneStavke_;
     bool upisujeNovu_ = false;
+    std::int16_t brisanaStavka_ = 0;
     // The leave is numbering the items: its writes append nothing.
     bool numerira_ = false;
     // The current item's values as a text, to tell it from another item under the same number.

@@ -460,6 +460,7 @@ protected:
             polja >> rn >> cijena >> stavka >> tip;
             const auto n = druga.Nedovrsene.find(std::atoll(rn.c_str()));
             if (n != druga.Nedovrsene.end() && n->second.count(std::atof(cijena.c_str()))) continue;
+            if (drzaneNepotpune.count(std::atoll(rn.c_str()))) continue;
             if (stavka == "-" || stavka == "0" || tip == "-" || tip == "0")
                 f.push_back("after the close, an item lacks its number or type: " + r);
         }
@@ -472,6 +473,8 @@ protected:
     ordertables::RunWatch runs;
     RandomWalk* walk = nullptr;
     bool zatvorena = false;
+    // Orders where the form's leave left an item it could not delete, the other station holding it.
+    std::set<std::int64_t> drzaneNepotpune;
     // The items page was opened and not yet left (the lists page shown from it included).
     bool posjet = false;
 };
@@ -515,6 +518,9 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                 for (std::size_t i = rekao; i < dialogs.Calls.size(); ++i) {
                     const app::DialogCall& c = dialogs.Calls[i];
                     odbijeno = odbijeno || c.Text.find("Slog je") != std::string::npos;
+                    // This visit's unfilled item the other station took hold of stays its (told).
+                    if (druga.Drzana && c.Text.find("Slog je zaključan") != std::string::npos)
+                        drzaneNepotpune.insert(druga.Drzana->first);
                     static const char* const vrste[] = {"", "", "Nema ", "Staro ", "Novo ", "Brisi "};
                     opis += " [" +
                             (c.Text.empty() ? vrste[static_cast<int>(c.Kind)] + c.Caption + " " + c.Code

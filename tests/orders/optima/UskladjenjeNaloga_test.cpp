@@ -240,6 +240,7 @@ TEST_F(Uskladjenje, AWriteTheTablesRefuseChangesNothing) {
     EXPECT_EQ(Uredi(*b, 1, {{"Sirina", -5}}), "Širina mora biti veća od nule !!!");
     EXPECT_EQ(Uredi(*b, 1, {{"Visina", 0}}), "Morate unijeti: Visina !!!"); // a 0 is stored empty
     EXPECT_EQ(Uredi(*b, 1, {{"Kolicina", std::nullopt}}), "Morate unijeti: Količina !!!");
+    EXPECT_EQ(Uredi(*b, 1, {{"Tip", std::nullopt}}), "Morate unijeti: Tip prozora !!!");
     EXPECT_THAT(Uredi(*b, 1, {{"Sirina", 120}}),
                 ::testing::StartsWith("Tip prozora T502 ne može se izraditi"));
     EXPECT_EQ(Slika(), prije);
