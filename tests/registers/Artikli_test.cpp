@@ -5,6 +5,7 @@
 #include "base/Exceptions.h"
 #include "engine/TableImage.h"
 #include "fw/db/FieldClasses.h"
+#include "kit/MyTable.h"
 #include "kit/RecordMade.h"
 #include "registers/Atomi.h"
 #include "registers/Openers.h"
@@ -680,6 +681,34 @@ TEST_F(ArtikliTest, ACodeOfBlanksIsEmpty) {
     Press(*units, Qt::Key_Return);
     EXPECT_TRUE(Asked().empty()) << ::testing::PrintToString(Asked());
     EXPECT_EQ(Rows("Global", "JEDINICE.DB", {"Sifra"}), Strings{"KOM"});
+}
+
+// Another station deletes the article shown: the first edit of a name, whose record belongs to the article,
+// says so (not that the record is still to be made), the form then shows what is stored, and nothing lands.
+TEST_F(ArtikliTest, AnArticleDeletedByAnotherStationIsToldAsDeleted) {
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    Type(*f, "Fenster");
+    Press(*f, Qt::Key_Return);
+    f->cSifra->SetFocus();
+    for (fw::TDataSet* t : std::initializer_list<fw::TDataSet*>{f->tSifRobe, f->tSifRobe2, f->tRoba,
+                                                                f->tImeRobe, f->tImeRobe2, f->tSifRobe3})
+        if (t->State() != fw::dsBrowse) t->Post();
+    app::DBMine.MultiUser = true;
+    for (const char* table : {"SIF_ROBE.DB", "ROBA.DB", "IME_ROBE.DB"}) {
+        fw::TTable t;
+        Setup(t, "Global", table);
+        t.Open();
+        while (!t.IsEmpty())
+            t.Delete();
+    }
+    dialogs.Calls.clear();
+    f->eNaziv->SetFocus();
+    Type(*f, "XY");
+    EXPECT_EQ(dialogs.Texts(), Strings{kit::RecordDeletedText});
+    EXPECT_EQ(f->cSifra->Text(), "") << "the form shows the article is gone";
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(Articles().empty());
 }
 
 } // namespace
