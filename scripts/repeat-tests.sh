@@ -16,7 +16,8 @@ trap 'rm -rf "$log_dir"' EXIT
 run_one() {
     local program=$1 log_dir=$2
     local log="$log_dir/$(basename "$program").log"
-    if (cd "$(dirname "$program")" && "$program" --gtest_repeat=2 --gtest_shuffle) >"$log" 2>&1; then
+    # A program that hangs fails after 15 minutes, with its output so far.
+    if (cd "$(dirname "$program")" && timeout 900 "$program" --gtest_repeat=2 --gtest_shuffle) >"$log" 2>&1; then
         echo "repeat-tests: passed $(basename "$program")"
     else
         echo "repeat-tests: FAILED $(basename "$program")"

@@ -380,10 +380,13 @@ Uskladjenje UskladiNalog(std::int32_t rn) {
                           stavke.Short(r, "Kolicina"),
                           stavke.Short(r, "Sirina"),
                           stavke.Short(r, "Visina")};
-        const auto k = kopije.find(s.Stavka);
-        const windows::StanjeKopije* kopija = k == kopije.end() ? nullptr : &k->second;
-        if (k != kopije.end()) kopije.erase(k);
-        if (NeslaganjeKopije(s, kopija, g->Sistem, g->Boja).empty()) continue;
+        // Taken out of the map: what is left there afterwards are copies no item has.
+        std::optional<windows::StanjeKopije> kopija;
+        if (const auto k = kopije.find(s.Stavka); k != kopije.end()) {
+            kopija = k->second;
+            kopije.erase(k);
+        }
+        if (NeslaganjeKopije(s, kopija ? &*kopija : nullptr, g->Sistem, g->Boja).empty()) continue;
         u.Promijenjeno = true;
         if (!TrebaKopiju(s) ? windows::ObrisiKopiju({rn, s.Stavka})
                             : PrilagodiStavku(model, ZaPrilagodbu(s, *g)) != 0)

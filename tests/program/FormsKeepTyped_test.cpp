@@ -50,7 +50,7 @@ namespace fs = std::filesystem;
 // The ways out of a field and its form: the roads of tests/support/LeaveRoads.h that leave a field or close
 // the form (Tab, Shift+Tab and a click are followed by Esc).
 using Way = testsupport::LeaveWay;
-const Way& EscWay() {
+Way EscWay() {
     return testsupport::WaysOf({fw::Road::Close}).front();
 }
 
