@@ -94,6 +94,9 @@ public:
 
     // The rows may be read again now: among stations, and not in a post or while the controls are off.
     bool RefreshAllowed() const;
+    // Reads the rows again: true when the record shown before is no longer stored (another station
+    // deleted it), the table then showing a neighbour or none.
+    bool ShownRecordGone();
 
 private:
     void RunDesigner(const fw::TDataSetNotifyEvent& handler);

@@ -10,25 +10,48 @@
 #include "fw/ui/Form.h"
 #include "fw/ui/Guard.h"
 #include "kit/KeyFields.h"
+#include "kit/LookupFields.h"
+#include "kit/Mycombo2.h"
 #include "kit/MyTable.h"
+
+#include <vector>
 
 namespace kit {
 
 namespace {
 
-// The outermost record of the chain (the data set and its masters) that is shown but no longer stored:
-// another station deleted it. Its table is read again, so the form shows what is there now.
-fw::TDataSet* GoneOwner(const fw::TDataSet* dataSet) {
-    fw::TDataSet* gone = nullptr;
+// The masters of a data set, the outermost last; none when one of them is not in browse.
+std::vector<fw::TDataSet*> BrowsedMasters(const fw::TDataSet* dataSet) {
+    std::vector<fw::TDataSet*> masters;
     const auto* table = dynamic_cast<const fw::TTable*>(dataSet);
     for (int depth = 0; table && depth < 8; ++depth) {
         const fw::TDataSource* source = table->MasterSource();
         fw::TDataSet* master = source ? source->DataSet() : nullptr;
-        if (!master || !master->Active() || master->State() != fw::dsBrowse) break;
-        if (!master->IsEmpty() && !app::HasRecords(master)) gone = master;
+        if (!master || !master->Active()) break;
+        if (master->State() != fw::dsBrowse) return {};
+        masters.push_back(master);
         table = dynamic_cast<const fw::TTable*>(master);
     }
-    return gone;
+    return masters;
+}
+
+// Whether a record the data set's record belongs to was deleted by another station since it was read: the
+// masters are read again, the outermost first, so the form shows what is stored now.
+bool OwnerGone(const fw::TDataSet* dataSet) {
+    const std::vector<fw::TDataSet*> masters = BrowsedMasters(dataSet);
+    for (auto it = masters.rbegin(); it != masters.rend(); ++it) {
+        auto* table = dynamic_cast<TMyTable*>(*it);
+        if (!table || table->IsEmpty() || !table->RefreshAllowed()) continue;
+        bool gone = false;
+        fw::Guarded([&] { gone = table->ShownRecordGone(); });
+        if (gone) return true;
+    }
+    return false;
+}
+
+void StartOver(fw::Control& control) {
+    if (auto* edit = dynamic_cast<TKitEdit*>(&control)) edit->StartOverOnRecordShown();
+    if (auto* lookup = dynamic_cast<LookupControl*>(&control)) lookup->StartOverOnRecordShown();
 }
 
 RecordState OwnersState(const fw::TDataSet* dataSet) {
@@ -44,13 +67,6 @@ RecordState OwnersState(const fw::TDataSet* dataSet) {
         table = dynamic_cast<const fw::TTable*>(master);
     }
     return RecordState::Made;
-}
-
-void TellGone(const fw::TDataSet* dataSet) {
-    app::ShowInfo(RecordDeletedText);
-    fw::TDataSet* gone = GoneOwner(dataSet);
-    auto* table = dynamic_cast<TMyTable*>(gone);
-    if (table && table->RefreshAllowed()) fw::Guarded([&] { table->Refresh(); });
 }
 
 } // namespace
@@ -82,18 +98,20 @@ void InstallRecordMadeRule() {
     fw::RecordReadyHook() = [](const fw::Control& control, const fw::TDataSet* dataSet, bool* told) {
         // A key field makes the record (or tells why it cannot, its owner missing, say).
         if (dynamic_cast<const TDBKeyField*>(&control)) return true;
-        const RecordState state = StateOfRecord(control, dataSet);
+        RecordState state = StateOfRecord(control, dataSet);
         if (state == RecordState::Made) return true;
         if (!told) return false;
         if (*told) {
             fw::MessageBeep(0);
-        } else {
-            *told = true;
-            if (state == RecordState::Gone)
-                TellGone(dataSet);
-            else
-                app::ShowInfo(NoRecordYetText);
+            return false;
         }
+        *told = true;
+        // A record shown that is not there to take the value may have gone under another station.
+        if (app::DBMine.MultiUser && OwnerGone(dataSet)) state = RecordState::Gone;
+        app::ShowInfo(state == RecordState::Gone ? RecordDeletedText : NoRecordYetText);
+        // The form shows what is stored now: the visit starts over on it, its value selected, so the next key
+        // replaces it rather than adding to another record's value.
+        if (state == RecordState::Gone) StartOver(const_cast<fw::Control&>(control));
         return false;
     };
 }

@@ -683,9 +683,12 @@ TEST_F(ArtikliTest, ACodeOfBlanksIsEmpty) {
     EXPECT_EQ(Rows("Global", "JEDINICE.DB", {"Sifra"}), Strings{"KOM"});
 }
 
-// Another station deletes the article shown: the first edit of a name, whose record belongs to the article,
-// says so (not that the record is still to be made), the form then shows what is stored, and nothing lands.
+// Another station deletes the article shown, one of the supplier's two: the first edit of a name, whose
+// record belongs to the article, says so (not that the record is still to be made), the form then shows what
+// is stored, and nothing lands.
 TEST_F(ArtikliTest, AnArticleDeletedByAnotherStationIsToldAsDeleted) {
+    Add("Global", "SIF_ROBE.DB", {"Partner", "Sifra", "Code", "Proizvodi", "Naziv"},
+        {{"2", "B1", "77", "2", "Drugi"}});
     TSifarnikArtikli* f = NewArticleInPieces();
     ASSERT_NE(f, nullptr);
     Type(*f, "Fenster");
@@ -699,16 +702,20 @@ TEST_F(ArtikliTest, AnArticleDeletedByAnotherStationIsToldAsDeleted) {
         fw::TTable t;
         Setup(t, "Global", table);
         t.Open();
-        while (!t.IsEmpty())
-            t.Delete();
+        for (t.First(); !t.Eof();)
+            if (t.FindField("Sifra") && t.FieldByName("Sifra").AsString() == "B1")
+                t.Next();
+            else
+                t.Delete();
     }
     dialogs.Calls.clear();
     f->eNaziv->SetFocus();
     Type(*f, "XY");
     EXPECT_EQ(dialogs.Texts(), Strings{kit::RecordDeletedText});
-    EXPECT_EQ(f->cSifra->Text(), "") << "the form shows the article is gone";
+    EXPECT_EQ(f->cSifra->Text(), "B1") << "the form shows the article that is left";
     EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(Articles().empty());
+    EXPECT_EQ(Codes(), Strings{"2|B1|77|2|Drugi"});
 }
 
 } // namespace
