@@ -20,9 +20,11 @@ namespace kit {
 
 namespace {
 
-// The masters of a data set, the outermost last; none when one of them is not in browse.
+// The masters of a data set, the outermost last; none when the data set or one of them is not in browse (a
+// master read again would drop a new record or an edit under it).
 std::vector<fw::TDataSet*> BrowsedMasters(const fw::TDataSet* dataSet) {
     std::vector<fw::TDataSet*> masters;
+    if (dataSet && dataSet->Active() && dataSet->State() != fw::dsBrowse) return masters;
     const auto* table = dynamic_cast<const fw::TTable*>(dataSet);
     for (int depth = 0; table && depth < 8; ++depth) {
         const fw::TDataSource* source = table->MasterSource();

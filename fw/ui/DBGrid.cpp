@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -113,6 +114,13 @@ DBGrid::DBGrid(Control* parent, Component* owner) : Grid(parent, owner) {
     setModel(&model_);
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { FitColumns(); });
     connect(&model_, &QAbstractItemModel::headerDataChanged, this, [this] { FitColumns(); });
+    // The rows are measured once the event that changed them is over, not inside the dataset's notice.
+    measureRows_.setSingleShot(true);
+    measureRows_.setInterval(0);
+    connect(&measureRows_, &QTimer::timeout, this, [this] {
+        MeasureCodes();
+        FitColumnsNow();
+    });
     SetOptions(dgEditing | dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect | dgConfirmDelete);
 }
 
@@ -150,6 +158,12 @@ void DBGrid::FollowDataSet(int row) {
     following_ = false;
 }
 
+void DBGrid::MeasureCodes() {
+    codeWidths_.assign(model_.Columns().size(), 0);
+    for (std::size_t i = 0; i < codeWidths_.size(); ++i)
+        codeWidths_[i] = WidestCode(static_cast<int>(i));
+}
+
 int DBGrid::WidestCode(int column) const {
     const int first = std::max(rowAt(0), 0);
     const int last = std::min(model_.rowCount(), first + MeasuredRows);
@@ -163,8 +177,15 @@ int DBGrid::WidestCode(int column) const {
 }
 
 void DBGrid::FitColumns() {
+    // Fitted now by the codes last measured, and again once the rows shown now are measured.
+    measureRows_.start();
+    FitColumnsNow();
+}
+
+void DBGrid::FitColumnsNow() {
     const std::vector<TField*>& columns = model_.Columns();
     if (columns.empty()) return;
+    if (codeWidths_.size() != columns.size()) codeWidths_.assign(columns.size(), 0);
     const QFontMetrics cells(font());
     QHeaderView* header = horizontalHeader();
     const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
@@ -179,7 +200,7 @@ void DBGrid::FitColumns() {
         const TField& f = *columns[i];
         const int column = static_cast<int>(i);
         const int title = header->isHidden() ? 0 : header->sectionSizeHint(column);
-        const int floor = std::max(title, WidestCode(column));
+        const int floor = std::max(title, codeWidths_[i]);
         floors.push_back(floor);
         widths.push_back(std::max(FieldChars(f) * charWidth + padding, floor));
     }

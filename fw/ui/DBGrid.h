@@ -10,6 +10,9 @@
 #include "fw/ui/DataSetModel.h"
 #include "fw/ui/Grid.h"
 
+#include <QTimer>
+#include <vector>
+
 namespace fw {
 
 enum GridOption : unsigned {
@@ -59,6 +62,11 @@ private:
     // The width the widest code, number or date of a column takes among the rows on screen and the
     // screenful after (a name longer than a code may be cut).
     int WidestCode(int column) const;
+    // Measures every column's codes (codeWidths_).
+    void MeasureCodes();
+    void FitColumnsNow();
+    std::vector<int> codeWidths_;
+    QTimer measureRows_;
     DataSetModel model_;
     unsigned options_ = 0;
     bool following_ = false;

@@ -32,6 +32,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
@@ -178,7 +179,8 @@ TEST_F(FormsFit, EveryGridShowsItsTitlesAndTheSamplesCodesWhole) {
     app::WriteSampleWorkshop(1);
     int rowsSeen = 0;
     EveryForm([&](fw::Form& form) {
-        form.Show(); // the tables open and the grids fill
+        form.Show();                       // the tables open and the grids fill
+        QCoreApplication::processEvents(); // and measure the rows they show
         for (auto* grid : form.findChildren<fw::DBGrid*>()) {
             const std::string name = form.Name() + "." + grid->Name();
             const QHeaderView* header = grid->horizontalHeader();
