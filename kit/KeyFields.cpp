@@ -459,9 +459,10 @@ bool TDBKeyField::Lookup(fw::TTable& table, const std::string& code, bool& searc
     } catch (const std::exception&) {
         fw::MessageBeep(BeepQuestion);
         table.Cancel();
-        // What was typed (a date that is no date) stays for the user to type over.
+        // What was typed (a date that is no date, a number past the field's range) stays for the user to
+        // type over, told why.
         typedUnwritable_ = true;
-        throw base::Abort();
+        throw;
     }
     return table.GotoKey();
 }
@@ -540,7 +541,8 @@ TDBKeyField::Outcome TDBKeyField::SearchTyped(fw::TTable& table, bool wasEditing
             // A refused key assignment sets the outcome before it aborts; an engine failure is told.
             outcome = lastOutcome_;
             controls.Enable(false);
-            if (outcome == Outcome::Refused && (!base::IsSilent(e) || std::exchange(typedUnwritable_, false)))
+            const bool unwritable = std::exchange(typedUnwritable_, false);
+            if (outcome == Outcome::Refused && (!base::IsSilent(e) || unwritable))
                 KeepTypedCode(table, typed);
             app::TellRefusal(e);
         }

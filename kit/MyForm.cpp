@@ -79,9 +79,16 @@ void TMyForm::FormShow(fw::Component& sender) {
 
 void TMyForm::FormActivate(fw::Component& sender) {
     app::CloseHint();
-    if ((Tag() & fw::TagTablesOpening) == 0) app::OpenFormTables(this);
+    if ((Tag() & fw::TagTablesOpening) == 0)
+        app::OpenFormTables(this);
+    else if (fw::TagState(*this) == app::TagShowingAgain)
+        ShownAgain();
     app::SelectAllText(ActiveControl());
     if (OnActivate) OnActivate(sender);
+}
+
+void TMyForm::ShownAgain() {
+    app::RefreshFormTables(this);
 }
 
 void TMyForm::FormResize(fw::Component& sender) {

@@ -54,6 +54,9 @@ protected:
     // Leaves the active control by the close's road (its pending text settled); false (told, the focus
     // kept) when refused.
     bool LeaveActiveForClose(fw::Road road);
+    // Shown again inside its own showing, after a form it opened closed: its tables are read again, so that
+    // what the other form stored (a code made in a picker opened from here) shows in its grids.
+    virtual void ShownAgain();
     // Titles the fields of a grid's dataset that no caption of the form titles.
     virtual void TitleOwnFields(fw::TDataSet&) {}
     void ShowHook() override { FormShow(*this); }

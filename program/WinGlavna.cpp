@@ -386,8 +386,8 @@ bool TWinGlavna::SetDataFolders() {
     }
     // Saves a station left begun are finished (or undone) before any form or run reads a type.
     fw::Guarded([] { windows::DovrsiZapoceteZamjene(); });
-    // An order's delete that the end of a program cut short is finished: its items and copies go.
-    fw::Guarded([] { orders::ObrisiNapusteneStavke(); });
+    // An order's delete or an item's post that the end of a program cut short is finished.
+    fw::Guarded([] { orders::DovrsiPrekinutePromjene(); });
     return true;
 }
 

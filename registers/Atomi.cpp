@@ -182,6 +182,11 @@ void TSifarnikAtoma::PositionOnCaller() {
     m.tAtomi->First();
 }
 
+void TSifarnikAtoma::ShownAgain() {
+    TCodeListForm::ShownAgain();
+    if (Atomi.DSifarnikAtoma) app::RefreshFormTables(Atomi.DSifarnikAtoma);
+}
+
 fw::TDataSet* TSifarnikAtoma::PickedTable() const {
     return Atomi.DSifarnikAtoma ? Module().tPakung : nullptr;
 }

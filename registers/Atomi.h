@@ -49,6 +49,8 @@ protected:
     fw::Control* MainGrid() const override { return gTable2; }
     std::vector<fw::TTable*> PostedTables() const override;
     void PositionOnCaller() override;
+    // The module's tables are the form's: they are read again too.
+    void ShownAgain() override;
     // A packing field asked for a packing mode: the one chosen, not one of its quantities.
     std::string PickedText() const override;
     fw::TDataSet* PickedTable() const override;

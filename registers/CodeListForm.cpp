@@ -39,7 +39,7 @@ fw::Label* TCodeListForm::AddLabel(const std::string& caption, int left, int top
     auto* label = new fw::Label(this, this);
     label->SetBounds(left, top, width, 20);
     label->SetCaption(caption);
-    FitCaption(*label);
+    FitCaption(*label, width);
     return label;
 }
 

@@ -16,12 +16,14 @@ namespace registers {
 
 inline constexpr int CaptionWidth = 125;
 
-// A caption longer than its place goes on two lines, centred on its row, rather than being cut.
-inline void FitCaption(fw::Label& label) {
-    if (label.sizeHint().width() <= label.width() || label.text().contains(QChar('\n'))) return;
+// A caption longer than its place goes on two lines, centred on its row, rather than being cut or drawn
+// under the control beside it (a label sizes itself to its text).
+inline void FitCaption(fw::Label& label, int width) {
+    if (label.sizeHint().width() <= width || label.text().contains(QChar('\n'))) return;
+    label.SetAutoSize(false);
     label.setWordWrap(true);
-    const int height = label.heightForWidth(label.width());
-    label.SetBounds(label.Left(), label.Top() + (label.height() - height) / 2, label.width(), height);
+    const int height = label.heightForWidth(width);
+    label.SetBounds(label.Left(), label.Top() + (label.height() - height) / 2, width, height);
 }
 
 inline fw::Label* PlaceLabel(fw::Control* parent, fw::Form* form, const std::string& caption, int left,
@@ -29,7 +31,7 @@ inline fw::Label* PlaceLabel(fw::Control* parent, fw::Form* form, const std::str
     auto* label = new fw::Label(parent, form);
     label->SetBounds(left, top + 3, width, 20);
     label->SetCaption(caption);
-    FitCaption(*label);
+    FitCaption(*label, width);
     return label;
 }
 

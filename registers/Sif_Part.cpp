@@ -1,11 +1,13 @@
 #include "registers/Sif_Part.h"
 
+#include "app/data/CodeUses.h"
 #include "app/data/DataSetServices.h"
 #include "app/data/WBegin.h"
 #include "app/shell/EditControls.h"
 #include "base/ProgramState.h"
 #include "fw/ui/DBCtrls.h"
 #include "fw/ui/DBMemo.h"
+#include "kit/RequiredFields.h"
 #include "registers/CalcFields.h"
 #include "registers/CompanyModel.h"
 #include "registers/Grupe.h"
@@ -13,6 +15,7 @@
 #include "registers/Placing.h"
 
 #include <limits>
+#include <utility>
 
 namespace registers {
 
@@ -82,6 +85,15 @@ void Switch(fw::Control& c, bool enabled) {
     } else {
         enabled ? app::EnableEdit(c) : app::DisableEdit(c);
     }
+}
+
+// The companies, on their own: a new partner's company is found and made here.
+void OpenCompanies(kit::TMyTable& companies, const char* index) {
+    companies.SetDatabaseName("Global");
+    companies.SetTableName("PARTNER.DB");
+    companies.SetIndexFieldNames(index);
+    companies.BeforePost = [](fw::TDataSet& ds) { KeepRebatesInStep(ds); };
+    companies.Open();
 }
 
 } // namespace
@@ -275,7 +287,17 @@ TSifarnikPartnera::TSifarnikPartnera(fw::Component* owner) : TCodeListForm(owner
         WatchCompanyModel(ds);
     };
     tPartner->BeforePost = [](fw::TDataSet& ds) { KeepRebatesInStep(ds); };
-    tSifPart->BeforePost = [this](fw::TDataSet& ds) { KeepLargerQuantitiesInStep(ds, *tPartner); };
+    tSifPart->BeforePost = [this](fw::TDataSet& ds) {
+        GiveNewPartnerItsCompany(ds);
+        KeepLargerQuantitiesInStep(ds, *tPartner);
+    };
+    tSifPart->AfterPost = [this](fw::TDataSet& ds) { DropCompanyMadeInVain(ds); };
+    // The new partner deleted at once takes the company made with it along.
+    tSifPart->BeforeDelete = [this](fw::TDataSet& ds) {
+        if (companyMade_ != ds.FieldByName("Partner").AsInteger()) companyMade_ = 0;
+    };
+    tSifPart->AfterDelete = [this](fw::TDataSet&) { DropUnusedCompany(std::exchange(companyMade_, 0)); };
+    tSifPart->AfterScroll = [this](fw::TDataSet&) { companyMade_ = 0; };
     tZemlja = slave("tZemlja", "Global", "ZEMLJA.DB", "Code", company, "Zemlja", zemlja);
     tPosta = slave("tPosta", "Global", "POSTA.DB", "Zemlja;Code", company, "Zemlja;Posta", posta);
     tGovor = slave("tGovor", "Global", "GOVOR.DB", "Code", partner, "Govor", govor);
@@ -320,6 +342,44 @@ std::string TSifarnikPartnera::CompanyKind() const {
     const app::TPodaciPoduzeca& own = app::WBegin.PodaciPoduzeca;
     return PartnerKind(Text(tPartner, "Sifra"), static_cast<std::int32_t>(Number(tPartner, "Zemlja")),
                        own.Sifra, own.Zemlja);
+}
+
+void TSifarnikPartnera::GiveNewPartnerItsCompany(fw::TDataSet& partner) {
+    fw::TField& link = partner.FieldByName("Partner");
+    if (partner.State() != fw::dsInsert || !link.IsNull()) return;
+    const std::string code = partner.FieldByName("Sifra").AsString();
+    if (code.empty()) throw base::Exception(kit::RequiredText("Skraćeni naziv poduzeća"));
+    kit::TMyTable companies;
+    OpenCompanies(companies, "Sifra");
+    bool made = false;
+    if (!companies.FindKey({engine::Value::Text(code)})) {
+        app::EnableInsertPost(companies);
+        companies.Append();
+        companies.FieldByName("Sifra").SetAsString(code);
+        companies.Post();
+        made = true;
+    }
+    link.SetAsInteger(companies.FieldByName("Code").AsInteger());
+    companyMade_ = made ? companies.FieldByName("Code").AsInteger() : 0;
+}
+
+void TSifarnikPartnera::DropCompanyMadeInVain(const fw::TDataSet& partner) {
+    const std::int64_t made = std::exchange(companyMade_, 0);
+    if (made == 0) return;
+    if (partner.FieldByName("Partner").AsInteger() == made) {
+        companyMade_ = made;
+        return;
+    }
+    DropUnusedCompany(made);
+}
+
+void TSifarnikPartnera::DropUnusedCompany(std::int64_t code) {
+    if (code == 0) return;
+    kit::TMyTable companies;
+    OpenCompanies(companies, "Code");
+    if (!companies.FindKey({engine::Value::Int(code)})) return;
+    const auto values = [&](const std::string& field) { return companies.FieldByName(field).Value(); };
+    if (app::UsesOfRow("PARTNER.DB", "Global", values).empty()) companies.Delete();
 }
 
 void TSifarnikPartnera::cKraciNazivExit(fw::Component&) {

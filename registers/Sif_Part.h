@@ -81,6 +81,14 @@ protected:
 private:
     // The kind letter the linked company gives; empty while either table has no rows.
     std::string CompanyKind() const;
+    // A new partner is stored with its company, never before it: one made by its code alone takes the
+    // company of its name, made first where there is none (the "Da" to the partner's code makes both).
+    void GiveNewPartnerItsCompany(fw::TDataSet& partner);
+    // The company made so goes again, unused, when the clerk gives the new partner another one at once.
+    void DropCompanyMadeInVain(const fw::TDataSet& partner);
+    // Deletes the company when nothing uses it.
+    static void DropUnusedCompany(std::int64_t code);
+    std::int64_t companyMade_ = 0;
 
     // The sources of the three balances: the total, the documents in, the documents out.
     fw::TDataSource* balanceSources_[3] = {};

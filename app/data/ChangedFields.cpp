@@ -8,6 +8,7 @@
 #include "fw/db/FieldClasses.h"
 
 #include <cmath>
+#include <optional>
 
 namespace app {
 
@@ -48,11 +49,16 @@ double ExpressionValue(const std::string& text) {
 }
 
 // The value of typed text. The very text a float field shows stands for exactly its value: the expression
-// reader would read an exponent's letter as a separator and round a long fraction twice.
+// reader would read an exponent's letter as a separator and round a long fraction twice. A number written
+// with an exponent ("1e3") is that number, not the product of its two parts.
 double TypedFloat(const std::string& text) {
     const std::string trimmed = TrimBlanks(text);
-    if (const auto v = base::ParseFloat(trimmed); v && base::FloatToText(*v) == trimmed) return *v;
-    return ExpressionValue(text);
+    const std::optional<double> broj = base::ParseFloat(trimmed);
+    if (broj && base::FloatToText(*broj) == trimmed) return *broj;
+    const double v = broj && trimmed.find_first_of("eE") != std::string::npos ? *broj : ExpressionValue(text);
+    // Past this no amount, length or quantity is typed, and cents no longer add up.
+    if (std::fabs(v) >= 1e15) fw::DatabaseError("'" + trimmed + "' je prevelik broj");
+    return v;
 }
 
 } // namespace

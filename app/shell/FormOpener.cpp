@@ -540,6 +540,46 @@ void FlushAllTables() {
         forEachDataSetBackwards(*FormOpener.KitSessionB, [](fw::TDBDataSet& ds) { FlushOneTable(ds); });
 }
 
+namespace {
+
+// Another table follows this one (its detail, or a detail's detail) while it holds a record being typed:
+// reading this one again would post or drop that record.
+bool FollowedByPendingRecord(const fw::TDataSet& master) {
+    bool pending = false;
+    const auto check = [&](fw::TDBDataSet& ds) {
+        if (pending || (ds.State() != fw::dsEdit && ds.State() != fw::dsInsert)) return;
+        const fw::TDataSet* d = &ds;
+        for (int depth = 0; d && depth < 8 && !pending; ++depth) {
+            const auto* t = dynamic_cast<const fw::TTable*>(d);
+            const fw::TDataSource* source = t ? t->MasterSource() : nullptr;
+            d = source ? source->DataSet() : nullptr;
+            pending = d == &master;
+        }
+    };
+    forEachDataSetBackwards(fw::Session(), check);
+    if (FormOpener.KitSessionB) forEachDataSetBackwards(*FormOpener.KitSessionB, check);
+    return pending;
+}
+
+} // namespace
+
+void RefreshFormTables(fw::Form* form) {
+    if (!form) return;
+    const std::vector<TMyTableX*> tables = FormTables(*form);
+    std::string failure;
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        TMyTableX& t = **it;
+        if (t.State() != fw::dsBrowse || t.ControlsDisabled() || FollowedByPendingRecord(t)) continue;
+        try {
+            t.Refresh();
+        } catch (const std::exception& e) {
+            if (base::IsSilent(e)) throw;
+            if (failure.empty()) failure = t.TableName() + ": Greška kod osvježavanja.\r\n" + e.what();
+        }
+    }
+    if (!failure.empty()) ShowInfo(failure);
+}
+
 void CloseAllDatabases() {
     LockScope lock(DBMine.RegistryLock, LockNo::CloseAllDatabases);
     auto closeOthers = [](fw::TSession& session) {

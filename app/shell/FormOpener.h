@@ -148,6 +148,9 @@ bool OpenFormTables(fw::Form* form);
 bool OpenFormTablesCancelable(fw::Form* form);
 bool OpenCloseFormTables(fw::Form* form);
 void CloseFormTables(fw::Form* form);
+// Reads again the form's open tables that stand in browse, masters first: what a form opened from it stored
+// shows. A record being typed is left as typed, and so are the tables it follows.
+void RefreshFormTables(fw::Form* form);
 void CloseAllFormTables(fw::Form* form);
 void FlushFormTables(fw::Form* form);
 void FlushAllTables();

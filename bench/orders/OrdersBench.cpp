@@ -1,7 +1,9 @@
 // A work order of 200 items through its cutting runs on the tables ("OPTIMIZACIJA I": the items' copies
 // read, turned into pieces, sorted, laid on bars and written to "RNOPTIMA" and "RNOPTST"; then the glass
 // run over "RNOPTST"), against the cutting engines alone (bar filling per kind and sheet layout per glass
-// article) on the same pieces, in the same run. Prints the ratio of the two.
+// article) on the same pieces, in the same run. Prints the ratio of the two. The same run of orders of
+// 1,000 and 2,000 items of the same kinds of window, each in a folder of its own, shows whether the run
+// stays linear in its items: it prints each one's time per item against the 200-item order's.
 
 #include "app/data/DataSetServices.h"
 #include "app/data/Dialogs.h"
@@ -33,10 +35,20 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t RN = 1, Sistem = 1, Boja = 1;
 constexpr int Stavki = 200;
+constexpr int Velicine[] = {200, 1000, 2000};
 
+// The folder of the order of that many items.
+std::map<int, fs::path>& Folders() {
+    static std::map<int, fs::path> folders;
+    return folders;
+}
 fs::path& Folder() {
-    static fs::path folder;
-    return folder;
+    return Folders()[Stavki];
+}
+
+void KoristiFolder(const fs::path& folder) {
+    app::WBegin.GlobalFolder = (folder / "global").string() + "/";
+    app::WBegin.LokalFolder = (folder / "lokal").string() + "/";
 }
 
 int& Poruke() {
@@ -47,47 +59,55 @@ int& Poruke() {
 struct Komadi;
 const Komadi& IstiKomadi();
 
-// A program folder with one order of 200 items: fixed lights, windows with a sash and windows split by a
-// mullion, of random sizes, glazed with one of three glass articles.
-void NapraviNalog() {
+// A program folder with one order of `stavki` items: fixed lights, windows with a sash and windows split by
+// a mullion, of random sizes (the same first items whatever the count), glazed with one of three glass
+// articles, one of each (2,000 items of three would pass the cutting list's 32,767 rows).
+void NapraviNalog(int stavki) {
     std::string pattern = (fs::temp_directory_path() / "plom-orders-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
-    Folder() = pattern;
-    fs::create_directories(Folder() / "global");
-    fs::create_directories(Folder() / "lokal");
-    app::WBegin.GlobalFolder = (Folder() / "global").string() + "/";
-    app::WBegin.LokalFolder = (Folder() / "lokal").string() + "/";
-    app::SetTableEngine(&app::FileTableEngine());
+    const fs::path folder = pattern;
+    Folders()[stavki] = folder;
+    fs::create_directories(folder / "global");
+    fs::create_directories(folder / "lokal");
+    KoristiFolder(folder);
     app::InstallTableSets();
-    app::Dialogs.ShowInfoHook = [](const std::string&) { ++Poruke(); };
-    // Throwaway data: the set-up writes without syncing, the measured runs sync as the program does.
-    base::SetDiskSync(false);
 
-    ordertables::AddSystem(Folder(), {Sistem, "S1", 0, ordertables::Constants()});
+    ordertables::AddSystem(folder, {Sistem, "S1", 0, ordertables::Constants()});
     const orders::BojaSistema b = ordertables::Profiles();
-    ordertables::AddSystemColour(Folder(), Sistem, Boja, b);
-    ordertables::AddOrder(Folder(), {RN, "RN1", 1, Sistem, Boja});
-    ordertables::AddArticle(Folder(), b.Stok, 1, 60, 6500);
-    ordertables::AddArticle(Folder(), b.Okvir, 2, 70, 6500);
-    ordertables::AddArticle(Folder(), b.Precka, 3, 80, 6500);
+    ordertables::AddSystemColour(folder, Sistem, Boja, b);
+    ordertables::AddOrder(folder, {RN, "RN1", 1, Sistem, Boja});
+    ordertables::AddArticle(folder, b.Stok, 1, 60, 6500);
+    ordertables::AddArticle(folder, b.Okvir, 2, 70, 6500);
+    ordertables::AddArticle(folder, b.Precka, 3, 80, 6500);
     for (std::int32_t z : {b.ZStoka, b.ZOkvira, b.ZPrecka})
-        ordertables::AddArticle(Folder(), z, 5, 0, 6000);
+        ordertables::AddArticle(folder, z, 5, 0, 6000);
     for (std::int32_t s : {201, 202, 203})
-        ordertables::AddArticle(Folder(), s, 6, 3210, 2250);
+        ordertables::AddArticle(folder, s, 6, 3210, 2250);
 
     std::mt19937 rng(24);
-    std::uniform_int_distribution<int> sirina(600, 2400), visina(600, 2000), vrsta(0, 2), staklo(0, 2),
-        kolicina(1, 3);
+    std::uniform_int_distribution<int> sirina(600, 2400), visina(600, 2000), vrsta(0, 2), staklo(0, 2);
     windows::ModelProzora m;
-    for (int stavka = 1; stavka <= Stavki; ++stavka) {
+    for (int stavka = 1; stavka <= stavki; ++stavka) {
         const int w = sirina(rng), h = visina(rng);
         ordertables::PlainWindow(m, w, h, b.Stok, Sistem);
         const int v = vrsta(rng);
         if (v == 1) m.DodajOkvir(w / 2, h / 2, 70, b.Okvir, 0);
         if (v == 2) m.DodajPrecku(w / 2, h / 2, false, 80, b.Precka);
-        ordertables::AddItem(Folder(), {RN, stavka, 1, 201 + staklo(rng), kolicina(rng), w, h, {}});
+        ordertables::AddItem(folder, {RN, stavka, 1, 201 + staklo(rng), 1, w, h, {}});
         if (windows::SpremiKopiju(m, {RN, stavka}, Sistem, Boja) == 0) std::abort();
     }
+}
+
+void NapraviNaloge() {
+    app::SetTableEngine(&app::FileTableEngine());
+    app::Dialogs.ShowInfoHook = [](const std::string& text) {
+        if (++Poruke() <= 3) std::fprintf(stderr, "%s\n", text.c_str());
+    };
+    // Throwaway data: the set-up writes without syncing, the measured runs sync as the program does.
+    base::SetDiskSync(false);
+    for (const int n : Velicine)
+        NapraviNalog(n);
+    KoristiFolder(Folder());
     IstiKomadi();
     base::SetDiskSync(true);
 }
@@ -136,16 +156,31 @@ const Komadi& IstiKomadi() {
 }
 
 // Both runs of the order on its tables.
-void NalogNaTablicama(benchmark::State& state) {
+void Nalog(benchmark::State& state, int stavki) {
+    KoristiFolder(Folders()[stavki]);
     for (auto _ : state) {
         if (orders::OptimizacijaI(RN) != orders::IshodRada::Gotovo) state.SkipWithError("run incomplete");
         const auto liste = orders::OptimizacijaStakla(RN, orders::PostavkeStakla{});
         if (!liste) state.SkipWithError("glass run failed");
         benchmark::DoNotOptimize(liste);
     }
+    KoristiFolder(Folder());
+    state.counters["items"] = stavki;
+}
+
+void NalogNaTablicama(benchmark::State& state) {
+    Nalog(state, Stavki);
     state.counters["pieces"] = 0;
     for (const auto& l : IstiKomadi().Liste)
         state.counters["pieces"] += static_cast<double>(l.size());
+}
+
+void Nalog1000(benchmark::State& state) {
+    Nalog(state, 1000);
+}
+
+void Nalog2000(benchmark::State& state) {
+    Nalog(state, 2000);
 }
 
 // The bar and sheet engines alone on the same pieces: each kind sorted and filled onto its bars, each
@@ -196,19 +231,35 @@ public:
 } // namespace
 
 BENCHMARK(NalogNaTablicama)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(Nalog1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(Nalog2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(SamiRezovi)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
-    NapraviNalog();
+    NapraviNaloge();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto a = reporter.times.find("NalogNaTablicama"), b = reporter.times.find("SamiRezovi");
-    if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
+    const auto vrijeme = [&](const char* ime) {
+        const auto it = reporter.times.find(ime);
+        return it == reporter.times.end() ? 0.0 : it->second;
+    };
+    const double t200 = vrijeme("NalogNaTablicama"), rezovi = vrijeme("SamiRezovi");
+    if (t200 > 0 && rezovi > 0)
         std::printf("order of %d items on its tables / cutting engines alone = %.2f (messages shown: %d)\n",
-                    Stavki, a->second / b->second, Poruke());
+                    Stavki, t200 / rezovi, Poruke());
+    // Linear in the items: each order's time is its item count's share of the 200-item order's (1.00
+    // per item); more says the run slows down as the order grows.
+    for (const auto& [ime, n] : {std::pair{"Nalog1000", 1000}, std::pair{"Nalog2000", 2000}})
+        if (t200 > 0 && vrijeme(ime) > 0)
+            std::printf("order of %d items / order of %d = %.2f (%.2f per item)\n", n, Stavki,
+                        vrijeme(ime) / t200, vrijeme(ime) / t200 * Stavki / n);
+    if (vrijeme("Nalog1000") > 0 && vrijeme("Nalog2000") > 0)
+        std::printf("order of 2000 items / order of 1000 = %.2f\n",
+                    vrijeme("Nalog2000") / vrijeme("Nalog1000"));
     std::error_code ec;
-    fs::remove_all(Folder(), ec);
+    for (const auto& [n, folder] : Folders())
+        fs::remove_all(folder, ec);
     benchmark::Shutdown();
     return 0;
 }

@@ -82,12 +82,17 @@ bool Optimiziran(std::int32_t radniNalog) {
            glava.Bool(glava.Cursor().Read(), "Optimizacija");
 }
 
+double IznosReda(const StoredTable& stavke, const engine::Row& r) {
+    if (stavke.Int(r, "Kolicina") <= 0 || stavke.Int(r, "Sirina") <= 0 || stavke.Int(r, "Visina") <= 0)
+        return 0;
+    return static_cast<double>(stavke.Int(r, "Kolicina")) * Realni(stavke, r, "Cijena");
+}
+
 double IznosStavki(std::int32_t radniNalog) {
     StoredTable stavke(Lokal(), "STAVKERN.DB");
     double ukupno = 0;
     for (const engine::Row& r : stavke.Rows({Value::Int(radniNalog)}))
-        if (stavke.Int(r, "Kolicina") > 0 && stavke.Int(r, "Sirina") > 0 && stavke.Int(r, "Visina") > 0)
-            ukupno += static_cast<double>(stavke.Int(r, "Kolicina")) * Realni(stavke, r, "Cijena");
+        ukupno += IznosReda(stavke, r);
     return ukupno;
 }
 

@@ -31,6 +31,8 @@ bool Optimiziran(std::int32_t radniNalog);
 // The total of the order's stored items: quantity times price of every item with a quantity, a width and a
 // height.
 double IznosStavki(std::int32_t radniNalog);
+// One item's share of it (a row of "STAVKERN").
+double IznosReda(const windows::StoredTable& stavke, const engine::Row& red);
 // Stores the items' total as the order's "Iznos" when it differs. A failure is told.
 void ZapisiIznos(std::int32_t radniNalog);
 

@@ -9,10 +9,13 @@
 #include "fw/db/DatabaseError.h"
 #include "fw/db/DataSet.h"
 #include "orders/optima/GlavaNaloga.h"
+#include "orders/optima/OtisakRada.h"
 #include "orders/optima/PrilagodbaStavke.h"
 #include "windows/storage/StoredTable.h"
+#include "windows/storage/SwapNote.h"
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +29,9 @@ namespace {
 using engine::Value;
 using fw::TWriteKind;
 using windows::StoredTable;
+namespace fs = std::filesystem;
+
+constexpr const char* NijeDovrseno = "Greška: započeta promjena radnog naloga nije dovršena !!!";
 
 std::filesystem::path Lokal() {
     return app::FolderPath(app::Folder::Lokal);
@@ -70,6 +76,15 @@ RedStavke RedIzTablice(const app::TMyTableX& t, bool staro) {
     s.Sirina = static_cast<std::int16_t>(Cijeli(Polje(t, "Sirina", staro)));
     s.Visina = static_cast<std::int16_t>(Cijeli(Polje(t, "Visina", staro)));
     return s;
+}
+
+RedStavke RedIzReda(const StoredTable& stavke, const engine::Row& r) {
+    return {static_cast<std::int32_t>(stavke.Int(r, "BrojRN")),
+            stavke.Short(r, "Stavka"),
+            static_cast<std::int32_t>(stavke.Int(r, "Tip")),
+            stavke.Short(r, "Kolicina"),
+            stavke.Short(r, "Sirina"),
+            stavke.Short(r, "Visina")};
 }
 
 StavkaZaPrilagodbu ZaPrilagodbu(const RedStavke& s, const GlavaReda& g) {
@@ -269,12 +284,7 @@ void UskladiKopijeNaloga(std::int32_t rn, bool sustav) {
     StoredTable stavke(Lokal(), "STAVKERN.DB");
     windows::ModelProzora model;
     for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
-        const RedStavke s{rn,
-                          stavke.Short(r, "Stavka"),
-                          static_cast<std::int32_t>(stavke.Int(r, "Tip")),
-                          stavke.Short(r, "Kolicina"),
-                          stavke.Short(r, "Sirina"),
-                          stavke.Short(r, "Visina")};
+        const RedStavke s = RedIzReda(stavke, r);
         if (!TrebaKopiju(s)) continue;
         if (sustav)
             PrilagodiStavku(model, ZaPrilagodbu(s, *g));
@@ -283,12 +293,37 @@ void UskladiKopijeNaloga(std::int32_t rn, bool sustav) {
     }
 }
 
+// The note an order's delete leaves while it goes: written once every item is locked, before the order's row
+// goes. The order's row gone is the delete done; whoever finds the note then (the deleting station, or the
+// next start after a station died) deletes what the order held. Found over an order still there, the delete
+// never happened and the note goes.
+fs::path BiljeskaBrisanja(std::int32_t rn) {
+    return Lokal() / ("RADNINAL-" + std::to_string(rn) + ".brisanje");
+}
+
+// What an order that went held: its cutting list and the run's stamp, its copies, and its items last (while
+// any item is left, the next start finds the order's rest by it); its glass list stays, as it always has.
+// `stavke`: the items' locks, held until they go.
+void ObrisiSadrzajNaloga(std::int32_t rn, StavkeNaloga* stavke) {
+    const engine::Key k{Value::Int(rn)};
+    StoredTable(Lokal(), "RNOPTIMA.DB").DeleteRows(k);
+    ZapisiOtisak(rn, std::nullopt);
+    if (!windows::ObrisiKopijeNaloga(rn)) throw base::Abort(); // told
+    if (stavke)
+        stavke->Stavke.Table().DeleteRows(k, k);
+    else
+        StoredTable(Lokal(), "STAVKERN.DB").DeleteRows(k);
+}
+
 class PlanNaloga : public app::WritePlan {
 public:
     PlanNaloga(app::TMyTableX& t, TWriteKind kind) : kind_(kind) {
         rn_ = static_cast<std::int32_t>(Cijeli(Polje(t, "Code", kind != TWriteKind::Insert)));
         if (kind == TWriteKind::Delete) {
-            if (rn_ != 0) stavke_ = ZakljucajStavke(rn_);
+            if (rn_ == 0) return;
+            stavke_ = ZakljucajStavke(rn_);
+            windows::ZapisiBiljesku(BiljeskaBrisanja(rn_), {{"RN", std::to_string(rn_)}});
+            biljeska_ = true;
             return;
         }
         sustav_ = kind == TWriteKind::Edit && Promijenjeno(t, "Sistem");
@@ -301,29 +336,35 @@ public:
         if (rn_ != 0 && (sustav_ || boja_)) UskladiKopijeNaloga(rn_, sustav_);
     }
 
-    void Refused() noexcept override { stavke_.reset(); }
+    void Refused() noexcept override {
+        stavke_.reset();
+        if (!biljeska_) return;
+        try {
+            windows::UkloniBiljesku(BiljeskaBrisanja(rn_));
+        } catch (const std::exception&) {
+            // a note over an order still there is taken away by the next start
+        }
+    }
 
 private:
-    // The order went: its items, their copies and its cutting list go with it.
+    // The order went: its items, their copies and its cutting lists go with it; what fails is left to the
+    // next start, by the note.
     void ObrisiSadrzaj() {
         if (rn_ == 0) return;
-        const engine::Key k{Value::Int(rn_)};
         try {
-            if (!stavke_) stavke_ = std::make_unique<StavkeNaloga>();
-            stavke_->Stavke.Table().DeleteRows(k, k);
+            ObrisiSadrzajNaloga(rn_, stavke_.get());
             stavke_.reset();
-            windows::ObrisiKopijeNaloga(rn_);
-            StoredTable optima(Lokal(), "RNOPTIMA.DB");
-            optima.DeleteRows(k);
+            windows::UkloniBiljesku(BiljeskaBrisanja(rn_));
         } catch (const std::exception& e) {
             stavke_.reset();
-            app::ShowInfo(std::string("Greška: stavke obrisanog naloga nisu obrisane!!!\r\n") + e.what());
+            if (!base::IsSilent(e))
+                app::ShowInfo(std::string("Greška: stavke obrisanog naloga nisu obrisane!!!\r\n") + e.what());
         }
     }
 
     TWriteKind kind_;
     std::int32_t rn_ = 0;
-    bool sustav_ = false, boja_ = false;
+    bool sustav_ = false, boja_ = false, biljeska_ = false;
     std::unique_ptr<StavkeNaloga> stavke_;
 };
 
@@ -374,12 +415,7 @@ Uskladjenje UskladiNalog(std::int32_t rn) {
     std::map<std::int32_t, windows::StanjeKopije> kopije = windows::KopijeNaloga(rn);
     windows::ModelProzora model;
     for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
-        const RedStavke s{rn,
-                          stavke.Short(r, "Stavka"),
-                          static_cast<std::int32_t>(stavke.Int(r, "Tip")),
-                          stavke.Short(r, "Kolicina"),
-                          stavke.Short(r, "Sirina"),
-                          stavke.Short(r, "Visina")};
+        const RedStavke s = RedIzReda(stavke, r);
         // Taken out of the map: what is left there afterwards are copies no item has.
         std::optional<windows::StanjeKopije> kopija;
         if (const auto k = kopije.find(s.Stavka); k != kopije.end()) {
@@ -388,7 +424,11 @@ Uskladjenje UskladiNalog(std::int32_t rn) {
         }
         if (NeslaganjeKopije(s, kopija ? &*kopija : nullptr, g->Sistem, g->Boja).empty()) continue;
         u.Promijenjeno = true;
+        // A copy only of another colour keeps what the designer made of it.
+        const bool boja = kopija && kopija->Sistem == g->Sistem &&
+                          NeslaganjeKopije(s, &*kopija, g->Sistem, kopija->Boja).empty();
         if (!TrebaKopiju(s) ? windows::ObrisiKopiju({rn, s.Stavka})
+            : boja          ? PrebojiKopiju(ZaPrilagodbu(s, *g)) != 0
                             : PrilagodiStavku(model, ZaPrilagodbu(s, *g)) != 0)
             continue;
         const auto nova = windows::StanjeKopijeStavke({rn, s.Stavka});
@@ -405,27 +445,90 @@ Uskladjenje UskladiNalog(std::int32_t rn) {
     return u;
 }
 
-void ObrisiNapusteneStavke() {
-    std::set<std::int64_t> nalozi, napusteni;
+namespace {
+
+// The deletes a station began and did not finish: an order gone takes its rest now, a note over an order
+// still there goes.
+void DovrsiBrisanja() {
+    std::vector<fs::path> biljeske;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(Lokal(), ec))
+        if (e.path().extension() == ".brisanje") biljeske.push_back(e.path());
+    for (const fs::path& file : biljeske) {
+        try {
+            const std::optional<windows::BiljeskaZamjene> b = windows::CitajBiljesku(file);
+            if (!b) continue;
+            const auto rn = static_cast<std::int32_t>(windows::BrojIzBiljeske(*b, "RN", file));
+            StoredTable glava(Lokal(), "RADNINAL.DB");
+            if (!CitajGlavu(glava, rn)) ObrisiSadrzajNaloga(rn, nullptr);
+            windows::UkloniBiljesku(file);
+        } catch (const std::exception& e) {
+            if (!base::IsSilent(e)) app::ShowInfo(std::string(NijeDovrseno) + "\r\n" + e.what());
+        }
+    }
+}
+
+struct StanjeNaloga {
+    GlavaReda Glava;
+    double Iznos = 0;
+};
+
+} // namespace
+
+void DovrsiPrekinutePromjene() {
+    DovrsiBrisanja();
+    std::map<std::int32_t, StanjeNaloga> nalozi;
     {
         StoredTable glava(Lokal(), "RADNINAL.DB");
-        for (glava.Cursor().First(); glava.Cursor().OnRow(); glava.Cursor().Next())
-            nalozi.insert(glava.Int(glava.Cursor().Read(), "Code"));
+        for (glava.Cursor().First(); glava.Cursor().OnRow(); glava.Cursor().Next()) {
+            const engine::Row& r = glava.Cursor().Read();
+            const Value& iznos = r.at(static_cast<std::size_t>(glava.Field("Iznos")));
+            nalozi[static_cast<std::int32_t>(glava.Int(r, "Code"))] = {
+                {static_cast<std::int32_t>(glava.Int(r, "Sistem")),
+                 static_cast<std::int32_t>(glava.Int(r, "Boja"))},
+                // An empty total is a total of nothing.
+                iznos.IsFloat() ? iznos.AsFloat()
+                : iznos.IsInt() ? static_cast<double>(iznos.AsInt())
+                                : 0.0};
+        }
+    }
+    // An item's post cut short leaves its copy or the total behind the item; an order's delete cut short
+    // before its note (another station took the note away meanwhile) leaves items or copies of no order.
+    std::map<std::pair<std::int32_t, std::int32_t>, windows::StanjeKopije> kopije = windows::SveKopije();
+    std::set<std::int32_t> neuskladjeni, napusteni;
+    std::map<std::int32_t, double> iznosi;
+    {
         StoredTable stavke(Lokal(), "STAVKERN.DB");
-        for (stavke.Cursor().First(); stavke.Cursor().OnRow(); stavke.Cursor().Next())
-            if (const std::int64_t rn = stavke.Int(stavke.Cursor().Read(), "BrojRN"); !nalozi.count(rn))
-                napusteni.insert(rn);
-        StoredTable kopije(Lokal(), "NWINGL.DB");
-        for (kopije.Cursor().First(); kopije.Cursor().OnRow(); kopije.Cursor().Next())
-            if (const std::int64_t rn = kopije.Int(kopije.Cursor().Read(), "RN"); !nalozi.count(rn))
-                napusteni.insert(rn);
+        for (stavke.Cursor().First(); stavke.Cursor().OnRow(); stavke.Cursor().Next()) {
+            const engine::Row& r = stavke.Cursor().Read();
+            const RedStavke s = RedIzReda(stavke, r);
+            const auto n = nalozi.find(s.RN);
+            if (n == nalozi.end()) {
+                napusteni.insert(s.RN);
+                continue;
+            }
+            iznosi[s.RN] += IznosReda(stavke, r);
+            const auto k = kopije.find({s.RN, s.Stavka});
+            if (!NeslaganjeKopije(s, k == kopije.end() ? nullptr : &k->second, n->second.Glava.Sistem,
+                                  n->second.Glava.Boja)
+                     .empty())
+                neuskladjeni.insert(s.RN);
+            if (k != kopije.end()) kopije.erase(k);
+        }
     }
-    for (const std::int64_t rn : napusteni) {
-        const engine::Key k{Value::Int(rn)};
-        StoredTable(Lokal(), "STAVKERN.DB").DeleteRows(k);
-        windows::ObrisiKopijeNaloga(static_cast<std::int32_t>(rn));
-        StoredTable(Lokal(), "RNOPTIMA.DB").DeleteRows(k);
+    for (const auto& [stavka, kopija] : kopije)
+        (nalozi.count(stavka.first) ? neuskladjeni : napusteni).insert(stavka.first);
+    for (const auto& [rn, n] : nalozi)
+        if (n.Iznos != iznosi[rn]) neuskladjeni.insert(rn);
+    for (const std::int32_t rn : napusteni) {
+        try {
+            ObrisiSadrzajNaloga(rn, nullptr);
+        } catch (const std::exception& e) {
+            if (!base::IsSilent(e)) app::ShowInfo(std::string(NijeDovrseno) + "\r\n" + e.what());
+        }
     }
+    for (const std::int32_t rn : neuskladjeni)
+        UskladiNalog(rn);
 }
 
 } // namespace orders

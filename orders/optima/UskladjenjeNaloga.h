@@ -41,8 +41,10 @@ struct Uskladjenje {
 };
 Uskladjenje UskladiNalog(std::int32_t rn);
 
-// The items, copies and cutting lists of orders that no longer exist (an order's delete cut short by the end
-// of the program) are deleted. Done when the program opens its tables.
-void ObrisiNapusteneStavke();
+// What writes cut short by the end of a program left, brought into step when the program opens its tables:
+// an order's delete that took the order's row finishes (its items, copies, lists go; a delete that had not
+// taken it leaves the order whole), and an order whose copies or total do not agree with its items (an
+// item's post cut short) is brought into step as UskladiNalog does. Failures are told.
+void DovrsiPrekinutePromjene();
 
 } // namespace orders

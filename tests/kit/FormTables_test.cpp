@@ -63,6 +63,59 @@ TEST_F(FormTablesTest, OpenThenCloseLeavesTheTablesIdle) {
     EXPECT_FALSE(form->tPartner->ControlsDisabled());
 }
 
+// A form shown again reads its tables afresh, but not a table whose detail holds a record being typed: that
+// record would be posted or dropped by it.
+TEST_F(FormTablesTest, ReadingAgainLeavesARecordBeingTypedAsTyped) {
+    // A company with an account table below it; another station renames the company.
+    const auto station = [](const char* name, const std::function<void(fw::TTable&)>& act) {
+        fw::TTable t;
+        t.SetDatabaseName("Global");
+        t.SetTableName(name);
+        if (std::string(name) == "ZIREKI.DB") {
+            t.FieldDefs().Add("Code", fw::ftAutoInc);
+            t.FieldDefs().Add("Partner", fw::ftInteger);
+            t.FieldDefs().Add("Naziv", fw::ftString, 20);
+            t.IndexDefs().Add("", "Code", fw::ixPrimary | fw::ixUnique);
+            t.IndexDefs().Add("Partner", "Partner", 0);
+            return t.CreateTable();
+        }
+        t.Open();
+        act(t);
+    };
+    station("ZIREKI.DB", nullptr);
+    station("PARTNER.DB", [](fw::TTable& t) {
+        t.Append();
+        t.FieldByName("Naziv").SetAsString("Alu");
+        t.Post();
+    });
+    fw::TDataSource companiesSource;
+    std::unique_ptr<kit::TMyForm> form(fw::CreateForm<kit::TMyForm>(nullptr));
+    auto* companies = new kit::TMyTable(form.get());
+    Setup(*companies, "PARTNER.DB");
+    companiesSource.SetDataSet(companies);
+    auto* accounts = new kit::TMyTable(form.get());
+    Setup(*accounts, "ZIREKI.DB");
+    accounts->SetIndexFieldNames("Partner");
+    accounts->SetMasterSource(&companiesSource);
+    accounts->SetMasterFields("Code");
+    companies->Open();
+    accounts->Open();
+    accounts->Append();
+    accounts->FieldByName("Naziv").SetAsString("2340009");
+    station("PARTNER.DB", [](fw::TTable& t) {
+        t.Edit();
+        t.FieldByName("Naziv").SetAsString("Aluprofil");
+        t.Post();
+    });
+    app::RefreshFormTables(form.get());
+    EXPECT_EQ(accounts->State(), fw::dsInsert);
+    EXPECT_EQ(accounts->FieldByName("Naziv").AsString(), "2340009");
+    EXPECT_EQ(companies->FieldByName("Naziv").AsString(), "Alu") << "not read again over the account";
+    accounts->Cancel();
+    app::RefreshFormTables(form.get());
+    EXPECT_EQ(companies->FieldByName("Naziv").AsString(), "Aluprofil");
+}
+
 TEST_F(FormTablesTest, ShutdownClosesEveryTableAndDatabase) {
     std::unique_ptr<DataForm> form(fw::CreateForm<DataForm>(nullptr));
     kit::TMyTable other;

@@ -32,9 +32,12 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 
 #include <algorithm>
@@ -147,6 +150,19 @@ protected:
             auto* l = qobject_cast<QLabel*>(w);
             return (l ? l->text() : qobject_cast<QCheckBox*>(w)->text()).toStdString();
         };
+        // Nor under a field or button beside it.
+        std::vector<QWidget*> fields;
+        for (QWidget* w : form.findChildren<QWidget*>())
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QPushButton*>(w))
+                fields.push_back(w);
+        for (QWidget* t : texts)
+            for (QWidget* f : fields)
+                if (t->parentWidget() == f->parentWidget() && !t->isHidden() && !f->isHidden() &&
+                    drawn(t).intersects(f->geometry()))
+                    faults.push_back(name + ": \"" + textOf(t) + "\" under " +
+                                     (dynamic_cast<fw::Control*>(f) ? dynamic_cast<fw::Control*>(f)->Name()
+                                                                    : f->objectName().toStdString()));
         // A shadowed caption is its text drawn twice on purpose.
         for (std::size_t i = 0; i < texts.size(); ++i)
             for (std::size_t j = i + 1; j < texts.size(); ++j)

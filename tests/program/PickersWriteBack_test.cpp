@@ -479,6 +479,82 @@ protected:
             ++storedChoices;
     }
 
+    // The key fields whose F2 opens the register their code belongs to (a rate's tariff groups, a label's
+    // packing modes): every form's, with the opener's index.
+    std::vector<Picker> DiscoverOwnerRegisters() {
+        std::vector<Picker> found;
+        std::set<std::string> forms;
+        RunOnce([&] {
+            const std::vector<Opener> all = ProgramOpeners();
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (!all[i].Open) continue;
+                WhenShown([&](fw::Form& f) {
+                    if (forms.insert(typeid(f).name()).second)
+                        for (int k = 0; k < f.ComponentCount(); ++k)
+                            if (auto* key = dynamic_cast<kit::TDBKeyField*>(f.Components(k));
+                                key && key->OnF2Press)
+                                found.push_back({i, typeid(f).name(), key->Name()});
+                    CloseBy(f, Way::Esc);
+                });
+                all[i].Open(app::MainWindow.WinGlavna);
+                poll.stop();
+            }
+        });
+        return found;
+    }
+
+    // The form's grids over the table the register opened from it stored a row in, each against the rows
+    // the table holds: a grid that lists fewer than that was not read again.
+    void CheckGridsOver(fw::Form& form, const std::string& table, const std::string& what) {
+        for (int i = 0; i < form.ComponentCount(); ++i) {
+            auto* grid = dynamic_cast<kit::TMyDBGrid*>(form.Components(i));
+            auto* shown = grid && grid->DataSource()
+                              ? dynamic_cast<fw::TTable*>(grid->DataSource()->DataSet())
+                              : nullptr;
+            if (!shown || !shown->Active() || base::UpperCase(shown->TableName()) != table) continue;
+            ++gridsChecked;
+            if (grid->Model().rowCount() != shown->RecordCount())
+                faults.push_back(what + ": " + grid->Name() + " lists " +
+                                 std::to_string(grid->Model().rowCount()) + " of " +
+                                 std::to_string(shown->RecordCount()) + " rows of " + table);
+        }
+    }
+
+    // The clerk makes a code in the register opened by the key's F2, closes it the way given, and looks at
+    // the form he came from.
+    void MakeInOwnerRegister(const Picker& p, Way way) {
+        const std::string what = p.Name() + ", a code made, closed by " + NameOf(way);
+        bool reached = false;
+        WhenShown([&](fw::Form& f) {
+            auto* key = dynamic_cast<kit::TDBKeyField*>(f.FindComponent(p.Lookup));
+            if (key && key->CanFocus()) key->SetFocus();
+            if (!key || f.ActiveControl() != key) return CloseBy(f, Way::Esc);
+            std::string table;
+            WhenShown(
+                [&](fw::Form& r) {
+                    auto* reg = dynamic_cast<registers::TCodeListForm*>(&r);
+                    kit::TDBKeyField* k = reg ? reg->KeyEdit() : nullptr;
+                    if (k && k->CanFocus() && reg->MainTable()) {
+                        table = base::UpperCase(reg->MainTable()->TableName());
+                        k->SetFocus();
+                        k->SelectAll();
+                        fwtest::Type(&k->Widget(), "7791");
+                        QTest::keyClick(fwtest::FocusTarget(r), Qt::Key_Return);
+                    }
+                    if (r.isVisible()) CloseBy(r, way);
+                },
+                &f);
+            QTest::keyClick(&key->Widget(), Qt::Key_F2);
+            poll.stop();
+            reached = !table.empty();
+            if (reached) CheckGridsOver(f, table, what);
+            CloseBy(f, Way::Esc);
+        });
+        ProgramOpeners()[p.Opener].Open(app::MainWindow.WinGlavna);
+        poll.stop();
+        if (!reached) faults.push_back(what + ": no register to make a code in");
+    }
+
     void SweepWithoutChoice(std::initializer_list<Way> ways);
     void ExpectNoFaults();
 
@@ -492,6 +568,7 @@ protected:
     int foreignRows = 0;
     std::vector<std::string> refusedChoices;
     int visits = 0; // a refused close's check belongs to its own visit
+    int gridsChecked = 0;
 };
 
 // Every picker, every scene without a choice, the picker and its form closed the same way.
@@ -589,6 +666,20 @@ TEST_F(PickersWriteBack, ARowOfAnotherListIsToldAndNotWrittenBack) {
     for (Visit& v : visits)
         Check(v);
     EXPECT_GE(foreignRows, 2) << "the post offices of the partners and of the companies";
+    ExpectNoFaults();
+}
+
+// A code made in the register a key's F2 opens (a tariff group from the rates, a packing mode from its
+// labels) is listed by the form the clerk comes back to, whichever way the register closed.
+TEST_F(PickersWriteBack, AFormShownAgainListsWhatTheRegisterItOpenedStored) {
+    const std::vector<Picker> keys = DiscoverOwnerRegisters();
+    EXPECT_GE(keys.size(), 7u) << "the rates, labels, quantities, packing modes and subgroups";
+    const Way ways[] = {Way::Esc, Way::CloseButton, Way::Izlaz, Way::AltF4};
+    RunOnce([&] {
+        for (std::size_t i = 0; i < keys.size() && !Ended(); ++i)
+            MakeInOwnerRegister(keys[i], ways[i % std::size(ways)]);
+    });
+    EXPECT_GE(gridsChecked, 7);
     ExpectNoFaults();
 }
 

@@ -113,8 +113,20 @@ TEST_F(PartnersTest, ANewPartnerWithItsCompanyTakesTheKindAndLanguageOfTheCountr
     dialogs.Answer(true); // create the partner's code
     Enter(*form, "PROFIL");
     EXPECT_EQ(ActiveName(*form), "cKraciNaziv");
+    // The partner is never stored before its company: made with the company of its name.
+    const auto companyOf = [&](const std::string& partner) {
+        std::string code;
+        for (const std::string& row : Rows("Lokal", "SIF_PART.DB", {"Sifra", "Partner"}))
+            if (row.rfind(partner + "|", 0) == 0) code = row.substr(partner.size() + 1);
+        for (const std::string& row : Rows("Global", "PARTNER.DB", {"Code", "Sifra"}))
+            if (!code.empty() && row.rfind(code + "|", 0) == 0) return row.substr(code.size() + 1);
+        return "(none: " + code + ")";
+    };
+    EXPECT_EQ(companyOf("PROFIL"), "PROFIL");
+    EXPECT_EQ(form->cKraciNaziv->Text(), "PROFIL");
     dialogs.Answer(true); // create the company
     Enter(*form, "PROFILWERK2");
+    EXPECT_EQ(companyOf("PROFIL"), "PROFILWERK2");
     EXPECT_EQ(ActiveName(*form), "EditNaziv") << "the new company's name, not the supplier box";
     form->EditNaziv->SetFocus();
     Enter(*form, "Profilwerk Zwei GmbH");
@@ -139,6 +151,10 @@ TEST_F(PartnersTest, ANewPartnerWithItsCompanyTakesTheKindAndLanguageOfTheCountr
     const std::vector<std::string> companies =
         Rows("Global", "PARTNER.DB", {"Sifra", "Naziv", "Zemlja", "Jezik"});
     EXPECT_EQ(companies.back(), "PROFILWERK2|Profilwerk Zwei GmbH|2|2");
+    EXPECT_EQ(std::count_if(companies.begin(), companies.end(),
+                            [](const std::string& c) { return c.rfind("PROFIL|", 0) == 0; }),
+              0)
+        << "the company made with the partner goes once another takes its place";
     // No additional rebate, so none on larger quantities either, and no larger quantities taken.
     const std::vector<std::string> rebates =
         Rows("Global", "PARTNER.DB", {"Sifra", "Rabat2", "Rabat2Kolicina"});
@@ -146,6 +162,18 @@ TEST_F(PartnersTest, ANewPartnerWithItsCompanyTakesTheKindAndLanguageOfTheCountr
     const std::vector<std::string> larger = Rows("Lokal", "SIF_PART.DB", {"Sifra", "VeceKolicine"}, "Sifra");
     EXPECT_NE(std::find(larger.begin(), larger.end(), "PROFIL|"), larger.end())
         << ::testing::PrintToString(larger);
+
+    // A partner made and deleted at once takes the company made with it along.
+    form->cSifra->SetFocus();
+    dialogs.Answer(true);
+    Enter(*form, "KRATKI");
+    EXPECT_EQ(companyOf("KRATKI"), "KRATKI");
+    form->cSifra->SetFocus();
+    dialogs.Answer(true);
+    Press(*form, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(companyOf("KRATKI"), "(none: )");
+    const std::vector<std::string> left = Rows("Global", "PARTNER.DB", {"Sifra"});
+    EXPECT_EQ(std::count(left.begin(), left.end(), "KRATKI"), 0) << ::testing::PrintToString(left);
 }
 
 // Linking a partner to our own company makes it our kind and a supplier; the supplier box closes.

@@ -111,14 +111,15 @@ TEST_P(RateListTest, TypedDatesAreStoredRenamedAndDeleted) {
     EXPECT_EQ(Asked().back(), "Staro 1.7.2024>1 1 2025");
     EXPECT_EQ(Rates(), (std::vector<std::string>{"2|15.3.1999|22", "2|1.1.2025|25"}));
 
-    // A date that is no date, or lacks its year, is refused and nothing is written; what was typed stays,
-    // selected, for the user to type over.
+    // A date that is no date, or lacks its year, is refused with a word and nothing is written; what was
+    // typed stays, selected, for the user to type over.
     for (const char* typed : {"31.2.24", "1.7"}) {
         form->cDatum->SetFocus();
         const std::size_t asked = Asked().size();
         Type(*form, typed);
         Press(*form, Qt::Key_Return);
-        EXPECT_EQ(Asked().size(), asked) << typed;
+        ASSERT_EQ(Asked().size(), asked + 1) << typed;
+        EXPECT_EQ(Asked().back().rfind("Text ", 0), 0u) << Asked().back();
         EXPECT_EQ(ActiveName(*form), "cDatum") << typed;
         EXPECT_EQ(form->cDatum->Text(), typed);
         EXPECT_EQ(form->cDatum->selectedText().toStdString(), typed);

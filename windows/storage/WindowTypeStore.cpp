@@ -888,22 +888,26 @@ bool PrenumerirajKopiju(const KopijaStavke& stavka, std::int32_t noviRNS) {
 
 namespace {
 
-// The copies' headers and their types under one key prefix: an order (RN) or an item (RN, RNS).
-std::map<std::int32_t, StanjeKopije> StanjaKopija(const engine::Key& kljuc) {
-    std::map<std::int32_t, StanjeKopije> out;
+// The copies' headers and their types under one key prefix: an order (RN), an item (RN, RNS), or every
+// copy of the folder (no prefix), by order and item.
+using StanjaPoStavci = std::map<std::pair<std::int32_t, std::int32_t>, StanjeKopije>;
+
+StanjaPoStavci StanjaKopija(const engine::Key& kljuc) {
+    StanjaPoStavci out;
     StoredTable z(Mapa(), Kopije.Zaglavlje);
     engine::Cursor& c = z.Cursor();
-    const int i = c.FindIndexByName("_RnRnsCode");
+    const int i = kljuc.empty() ? -1 : c.FindIndexByName("_RnRnsCode");
     c.SetIndex(i >= 0 ? i : -1);
     if (i >= 0) c.SetRange(kljuc, kljuc);
     const auto pripada = [&](const engine::Row& row) {
-        return z.Int(row, "RN") == kljuc[0].AsInt() &&
-               (kljuc.size() < 2 || z.Int(row, "RNS") == kljuc[1].AsInt());
+        return kljuc.empty() || (z.Int(row, "RN") == kljuc[0].AsInt() &&
+                                 (kljuc.size() < 2 || z.Int(row, "RNS") == kljuc[1].AsInt()));
     };
     for (c.First(); c.OnRow(); c.Next()) {
         const engine::Row& row = c.Read();
         if (!pripada(row)) continue;
-        StanjeKopije& k = out[static_cast<std::int32_t>(z.Int(row, "RNS"))];
+        StanjeKopije& k =
+            out[{static_cast<std::int32_t>(z.Int(row, "RN")), static_cast<std::int32_t>(z.Int(row, "RNS"))}];
         if (k.Kopija++ > 0) continue; // the first Code is the one loaded
         k.Code = static_cast<std::int32_t>(z.Int(row, "Code"));
         k.Sirina = z.Short(row, "MaxRight");
@@ -911,25 +915,44 @@ std::map<std::int32_t, StanjeKopije> StanjaKopija(const engine::Key& kljuc) {
         k.Sistem = static_cast<std::int32_t>(z.Int(row, "Sistem"));
         k.Boja = static_cast<std::int32_t>(z.Int(row, "Boja"));
     }
+    // Copies saved before the types were recorded: a folder without the table keeps it so.
+    if (out.empty() || !engine::TableExists(Mapa(), TipoviKopija)) return out;
     StoredTable tipovi(Mapa(), TipoviKopija);
-    for (const engine::Row& row : tipovi.Rows(kljuc)) {
-        const auto it = out.find(static_cast<std::int32_t>(tipovi.Int(row, "RNS")));
+    const auto tip = [&](const engine::Row& row) {
+        const auto it = out.find({static_cast<std::int32_t>(tipovi.Int(row, "RN")),
+                                  static_cast<std::int32_t>(tipovi.Int(row, "RNS"))});
         if (it != out.end() && it->second.Code == tipovi.Int(row, "Code"))
             it->second.Tip = static_cast<std::int32_t>(tipovi.Int(row, "Tip"));
+    };
+    if (!kljuc.empty()) {
+        for (const engine::Row& row : tipovi.Rows(kljuc))
+            tip(row);
+        return out;
     }
+    engine::Cursor& t = tipovi.Cursor();
+    t.SetIndex(-1);
+    for (t.First(); t.OnRow(); t.Next())
+        tip(t.Read());
     return out;
 }
 
 } // namespace
 
 std::map<std::int32_t, StanjeKopije> KopijeNaloga(std::int32_t rn) {
-    return StanjaKopija({Value::Int(rn)});
+    std::map<std::int32_t, StanjeKopije> out;
+    for (const auto& [stavka, k] : StanjaKopija({Value::Int(rn)}))
+        out[stavka.second] = k;
+    return out;
 }
 
 std::optional<StanjeKopije> StanjeKopijeStavke(const KopijaStavke& stavka) {
     const auto kopije = StanjaKopija({Value::Int(stavka.RN), Value::Int(stavka.RNS)});
     if (kopije.empty()) return std::nullopt;
     return kopije.begin()->second;
+}
+
+std::map<std::pair<std::int32_t, std::int32_t>, StanjeKopije> SveKopije() {
+    return StanjaKopija({});
 }
 
 bool ObrisiKopijeNaloga(std::int32_t rn) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace windows {
 
@@ -101,6 +102,8 @@ struct StanjeKopije {
 };
 // Every item's copy of the order, by item number, read in one pass.
 std::map<std::int32_t, StanjeKopije> KopijeNaloga(std::int32_t rn);
+// Every copy of the folder, by order and item number, read in one pass.
+std::map<std::pair<std::int32_t, std::int32_t>, StanjeKopije> SveKopije();
 // One item's copy; nothing when it has none.
 std::optional<StanjeKopije> StanjeKopijeStavke(const KopijaStavke& stavka);
 // Deletes every copy of the order (an order deleted with its items). False (told) when it cannot.

@@ -1,12 +1,13 @@
 // An order's copies, total and flag follow its items wherever the items are written: by any dataset on
 // "STAVKERN", in any order of fields, with nothing changed by a write the tables refuse, and an order's
-// delete takes its items or nothing. A write cut short at any point leaves, once the order is opened again,
-// the item and its copy both old or both new.
+// delete takes its items or nothing. A write cut short at any point leaves, after the next start, the item
+// and its copy both old or both new, and an order's delete done wholly or not at all.
 
 #include "app/data/DataSetServices.h"
 #include "app/data/DBMine.h"
 #include "app/data/WBegin.h"
 #include "app/data/WriteHooks.h"
+#include "orders/optima/OtisakRada.h"
 #include "orders/optima/RadniNalog.h"
 #include "orders/optima/UskladjenjeNaloga.h"
 #include "tests/orders/optima/NalogFixture.h"
@@ -16,6 +17,8 @@
 #include <gmock/gmock.h>
 
 #include <optional>
+#include <set>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -24,6 +27,44 @@ using namespace nalogtest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace fs = std::filesystem;
+
+// Every row an order owns, in every table that holds one, and the notes and stamps of the folder, a line
+// each, led by the order's number.
+std::multiset<std::pair<std::int64_t, std::string>> RedoviNaloga(const fs::path& f) {
+    std::multiset<std::pair<std::int64_t, std::string>> out;
+    const std::pair<const char*, const char*> tablice[] = {
+        {"RADNINAL.DB", "Code"}, {"STAVKERN.DB", "BrojRN"},     {"NWINGL.DB", "RN"},
+        {"NWINO.DB", "RN"},      {"NWINPO.DB", "RN"},           {"NWINP.DB", "RN"},
+        {"NWINTIP.DB", "RN"},    {"RNOPTIMA.DB", "RadniNalog"}, {"RNOPTST.DB", "RadniNalog"}};
+    for (const auto& [ime, polje] : tablice) {
+        if (!engine::TableExists(f / "lokal", ime)) continue;
+        auto t = engine::Table::Open(f / "lokal", ime, engine::OpenMode::Shared);
+        std::size_t rn = 0;
+        while (t->Fields()[rn].Name != polje)
+            ++rn;
+        auto c = t->OpenCursor();
+        for (c->First(); c->OnRow(); c->Next()) {
+            std::ostringstream red;
+            red << ime;
+            for (const Value& v : c->Read())
+                red << ' '
+                    << (v.IsInt()     ? std::to_string(v.AsInt())
+                        : v.IsFloat() ? std::to_string(v.AsFloat())
+                        : v.IsBool()  ? std::string(v.AsBool() ? "T" : "F")
+                        : v.IsText()  ? v.AsText()
+                                      : std::string("-"));
+            out.emplace(c->Read()[rn].IsInt() ? c->Read()[rn].AsInt() : 0, red.str());
+        }
+    }
+    for (const auto& e : fs::directory_iterator(f / "lokal")) {
+        const std::string ime = e.path().filename().string();
+        if (e.path().extension() == ".brisanje" || e.path().extension() == ".zamjena")
+            out.emplace(-1, "note " + ime);
+        else if (e.path().extension() == ".otisak")
+            out.emplace(std::stoll(ime.substr(ime.find('-') + 1)), "stamp " + ime);
+    }
+    return out;
+}
 
 class Uskladjenje : public NalogTest {
 protected:
@@ -36,12 +77,15 @@ protected:
     void Katalog(const fs::path& f) {
         ordertables::AddSystem(f, {});
         ordertables::AddSystemColour(f, Sistem, Boja);
-        ordertables::AddSystemColour(f, Sistem, 5);
+        orders::BojaSistema zlatni = ordertables::Profiles();
+        zlatni.Stok = 111;
+        ordertables::AddSystemColour(f, Sistem, 5, zlatni);
         ordertables::AddOrder(f, {RN, "RN7", 1, Sistem, Boja});
         for (const char* t : {"STAVKERN.DB", "RNOPTIMA.DB", "NWINGL.DB"})
             if (!engine::TableExists(f / "lokal", t)) app::CheckTablesOf(t, "Lokal", false);
         const std::int32_t artikli[][4] = {{101, 1, 60, 6500}, {102, 2, 70, 6500}, {103, 3, 80, 6500},
-                                           {105, 5, 0, 6500},  {106, 5, 0, 6500},  {108, 5, 0, 6500}};
+                                           {105, 5, 0, 6500},  {106, 5, 0, 6500},  {108, 5, 0, 6500},
+                                           {111, 1, 60, 6500}};
         for (const auto& a : artikli)
             ordertables::AddArticle(f, a[0], a[1], a[2], a[3]);
         for (const std::int32_t tip : {501, 502}) {
@@ -110,6 +154,17 @@ protected:
     void Optimiraj() {
         ordertables::ChangeRow(root, "Lokal", "RADNINAL.DB", {Value::Int(RN)},
                                {{"Optimizacija", Value::Bool(true)}});
+    }
+    // The program works on that folder.
+    void Koristi(const fs::path& f) {
+        fs::create_directories(f / "lokal");
+        fs::create_directories(f / "global");
+        app::WBegin.LokalFolder = (f / "lokal").string() + "/";
+        app::WBegin.GlobalFolder = (f / "global").string() + "/";
+        lokal.Close();
+        global.Close();
+        Connect(lokal, "Lokal", f / "lokal");
+        Connect(global, "Global", f / "global");
     }
     std::int64_t TipKopije(int stavka) {
         const auto k = windows::StanjeKopijeStavke({RN, stavka});
@@ -218,9 +273,19 @@ TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
     EXPECT_THAT(Greske(), IsEmpty());
 }
 
-TEST_F(Uskladjenje, ANewColourRecoloursEveryCopy) {
+// The order's colour changed through its dataset, or the change cut short before the copies followed: each
+// copy takes the colour's profiles and keeps what the designer made of it.
+TEST_F(Uskladjenje, ANewColourRecoloursEveryCopyKeepingTheDesignersWork) {
     auto a = Stavke();
     ASSERT_EQ(Nova(*a, 1, {{"Tip", 502}, {"Kolicina", 1}, {"Sirina", 800}, {"Visina", 1200}}), "");
+    windows::ModelProzora m;
+    ordertables::PlainWindow(m, 800, 1200, 101);
+    ASSERT_NE(m.DodajPrecku(400, 600, false, 80, 103), nullptr);
+    ASSERT_GT(windows::SpremiKopiju(m, {RN, 1}, Sistem, Boja, 502), 0);
+    const auto kopija = [&] {
+        return std::tuple{ordertables::RowsOf(root, "NWINGL.DB", "RN", RN, {"Boja", "ArtiklOkvira"}),
+                          ordertables::RowsOf(root, "NWINP.DB", "RN", RN, {"ArtiklPrecke"})};
+    };
     auto glave = Tablica("RADNINAL.DB", "Code");
     ASSERT_TRUE(glave->FindKey({Value::Int(RN)}));
     glave->Edit();
@@ -228,27 +293,24 @@ TEST_F(Uskladjenje, ANewColourRecoloursEveryCopy) {
     glave->Post();
     EXPECT_THAT(Greske(), IsEmpty());
     EXPECT_EQ(TipKopije(1), 502);
+    EXPECT_EQ(kopija(), std::tuple(std::vector<std::string>{"5 111"}, std::vector<std::string>{"103"}));
+
+    ordertables::ChangeRow(root, "Lokal", "RADNINAL.DB", {Value::Int(RN)}, {{"Boja", Value::Int(Boja)}});
+    orders::DovrsiPrekinutePromjene();
+    EXPECT_THAT(Greske(), IsEmpty());
+    EXPECT_EQ(kopija(), std::tuple(std::vector<std::string>{"4 101"}, std::vector<std::string>{"103"}));
 }
 
-// The item's height changed by a dataset, the process ended after each of the post's writes (or a write
-// failing): the order opened again holds the item and its copy both old or both new, and the flag never
-// stands over a copy that is not its item's.
-TEST_F(Uskladjenje, AnItemsPostCutShortAnywhereIsWholeOnceTheOrderIsOpened) {
+// The item's height and price changed by a dataset, the process ended after each of the post's writes (or a
+// write failing): after the next start the item and its copy are both old or both new, the total is the
+// items', and the flag never stands over a copy that is not its item's.
+TEST_F(Uskladjenje, AnItemsPostCutShortAnywhereIsWholeAfterTheNextStart) {
     testsupport::WritePointScenario s;
     s.Name = "item_post";
     s.FileName = "STAVKERN|NWINGL|NWINO|NWINPO|NWINP|NWINTIP|RADNINAL";
-    const auto koristi = [this](const fs::path& f) {
-        app::WBegin.LokalFolder = (f / "lokal").string() + "/";
-        app::WBegin.GlobalFolder = (f / "global").string() + "/";
-        lokal.Close();
-        global.Close();
-        Connect(lokal, "Lokal", f / "lokal");
-        Connect(global, "Global", f / "global");
-    };
+    const auto koristi = [this](const fs::path& f) { Koristi(f); };
     s.Setup = [&](const fs::path& f) {
-        fs::create_directories(f / "lokal");
-        fs::create_directories(f / "global");
-        koristi(f);
+        Koristi(f);
         Katalog(f);
         auto t = Stavke();
         ASSERT_EQ(Nova(*t, 1, {{"Tip", 502}, {"Kolicina", 1}, {"Sirina", 800}, {"Visina", 1200}}), "");
@@ -257,9 +319,9 @@ TEST_F(Uskladjenje, AnItemsPostCutShortAnywhereIsWholeOnceTheOrderIsOpened) {
     };
     s.Run = [&](const fs::path& f) {
         koristi(f);
-        // A write after the item's own is told and mended when the order is opened: the post stands.
+        // A write after the item's own is told and mended at the next start: the post stands.
         auto t = Stavke();
-        return Uredi(*t, 1, {{"Visina", 1060}});
+        return Uredi(*t, 1, {{"Visina", 1060}, {"Cijena", 55}});
     };
     s.Observe = [&](const fs::path& f, std::string& problem) {
         koristi(f);
@@ -269,7 +331,8 @@ TEST_F(Uskladjenje, AnItemsPostCutShortAnywhereIsWholeOnceTheOrderIsOpened) {
             problem = "\"Optimizacija\" over " + g.front();
             return testsupport::Outcome::Broken;
         }
-        orders::UskladiNalog(RN);
+        // No one opens the order: the start alone brings it into step.
+        orders::DovrsiPrekinutePromjene();
         const auto greske = ordertables::StoredOrders(f).Faults(true);
         if (!greske.empty()) {
             problem = greske.front();
@@ -277,6 +340,73 @@ TEST_F(Uskladjenje, AnItemsPostCutShortAnywhereIsWholeOnceTheOrderIsOpened) {
         }
         const auto k = windows::StanjeKopijeStavke({RN, 1});
         return k && k->Visina == 1060 ? testsupport::Outcome::Done : testsupport::Outcome::NotDone;
+    };
+    testsupport::CheckEveryWritePoint(s);
+}
+
+// An order with its items, copies, cutting list and stamp deleted through its dataset, the process ended
+// after each of the delete's writes (or a write failing): after the next start the order is there with every
+// row of it as it was, or gone with every row it owned but its glass list; another order's rows never
+// change.
+TEST_F(Uskladjenje, AnOrdersDeleteCutShortAnywhereIsWholeOrUndoneAfterTheNextStart) {
+    constexpr std::int32_t Drugi = 8;
+    std::multiset<std::pair<std::int64_t, std::string>> prije, poslije;
+    testsupport::WritePointScenario s;
+    s.Name = "order_delete";
+    s.FileName = "RADNINAL|STAVKERN|NWINGL|NWINO|NWINPO|NWINP|NWINTIP|RNOPTIMA|RNOPTST|otisak";
+    s.Setup = [&](const fs::path& f) {
+        Koristi(f);
+        Katalog(f);
+        ordertables::AddOrder(f, {Drugi, "RN8", 2, Sistem, Boja});
+        auto t = Stavke();
+        ASSERT_EQ(
+            Nova(*t, 1, {{"Tip", 502}, {"Kolicina", 1}, {"Sirina", 800}, {"Visina", 1200}, {"Cijena", 5}}),
+            "");
+        ASSERT_EQ(
+            Nova(*t, 2, {{"Tip", 501}, {"Kolicina", 2}, {"Sirina", 600}, {"Visina", 900}, {"Cijena", 7}}),
+            "");
+        t->Append();
+        t->FieldByName("BrojRN").SetAsInteger(Drugi);
+        ASSERT_EQ(Upisi(*t, {{"Stavka", 1}, {"Tip", 501}, {"Kolicina", 1}, {"Sirina", 700}, {"Visina", 700}}),
+                  "");
+        for (const std::int32_t rn : {RN, Drugi}) {
+            ordertables::AddRow(f, "Lokal", "RNOPTIMA.DB",
+                                {{"RadniNalog", Value::Int(rn)}, {"Rbr", Value::Int(1)}});
+            ordertables::AddRow(f, "Lokal", "RNOPTST.DB",
+                                {{"RadniNalog", Value::Int(rn)}, {"Rbr", Value::Int(1)}});
+            orders::ZapisiOtisak(rn, orders::OtisakRada{{"liste", "x"}});
+        }
+        prije = RedoviNaloga(f);
+        poslije.clear();
+        // The glass list is the one thing of the order that stays.
+        for (const auto& red : prije)
+            if (red.first != RN || red.second.rfind("RNOPTST.DB", 0) == 0) poslije.insert(red);
+        ASSERT_GT(prije.count({RN, "stamp RNOPTIMA-7.otisak"}), 0u);
+    };
+    s.Run = [&](const fs::path& f) -> std::string {
+        Koristi(f);
+        auto glave = Tablica("RADNINAL.DB", "Code");
+        if (!glave->FindKey({Value::Int(RN)})) return "no order";
+        try {
+            glave->Delete();
+            return {};
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    };
+    s.Observe = [&](const fs::path& f, std::string& problem) {
+        Koristi(f);
+        orders::DovrsiPrekinutePromjene();
+        const auto sada = RedoviNaloga(f);
+        if (sada == prije) return testsupport::Outcome::NotDone;
+        if (sada == poslije) return testsupport::Outcome::Done;
+        for (const auto& red : sada)
+            if (!prije.count(red)) problem += "\n+ " + red.second;
+        for (const auto& red : poslije)
+            if (!sada.count(red)) problem += "\n- " + red.second;
+        problem =
+            "neither before nor after the delete:" + (problem.empty() ? " some of order 7's rows" : problem);
+        return testsupport::Outcome::Broken;
     };
     testsupport::CheckEveryWritePoint(s);
 }

@@ -48,7 +48,9 @@ using engine::Value;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
 
@@ -1077,3 +1079,47 @@ TEST_F(WRadNal, AnItemNumberLeftByAClickOrTabIsMadeOnlyAfterTheQuestion) {
 }
 
 } // namespace
+
+// A number the field cannot hold is refused with a word and stays typed for the user to correct, never
+// emptied or read as another number; tables whose files went are told at the first key.
+TEST_F(WRadNal, ANumberTheFieldCannotHoldIsToldAndKeptTyped) {
+    Sustav();
+    Tipovi();
+    ordertables::AddOrder(root, {0, "PRVI", 1});
+    ordertables::AddItem(root, {1, 1, 501, 0, 1, 900, 900, 10.0});
+    const auto cijena = [this] { return ordertables::RowsOf(root, "STAVKERN.DB", "BrojRN", 1, {"Cijena"}); };
+    const auto odbijeno = [this](fw::Control* c, const char* tekst, const std::string& poruka) {
+        shown.clear();
+        c->SetFocus();
+        fwtest::Type(fwtest::FocusTarget(*f), tekst);
+        Tipka(Qt::Key_Return);
+        EXPECT_THAT(shown, ElementsAre(poruka)) << tekst;
+        EXPECT_EQ(Aktivna(), c->Name()) << tekst;
+        EXPECT_EQ(dynamic_cast<fw::Edit&>(*c).Text(), tekst);
+    };
+    Otvori();
+    odbijeno(f->eBroj, "2147483648", "Vrijednost 2147483648 nije u rasponu od -2147483647 do 2147483647");
+    EXPECT_THAT(kodovi.Asked(), IsEmpty());
+    EXPECT_THAT(ordertables::RowsOf(root, "RADNINAL.DB", "Code", 1, {"Broj"}), ElementsAre("1"));
+    Tipka(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(f->Book->PageIndex(), 1);
+    const auto prije = cijena();
+    odbijeno(f->eCijena, "1e308", "'1e308' je prevelik broj");
+    odbijeno(f->eCijena, "999999999999999*10", "'999999999999999*10' je prevelik broj");
+    EXPECT_EQ(cijena(), prije);
+    // A number with an exponent is that number.
+    f->eCijena->SetFocus();
+    fwtest::Type(fwtest::FocusTarget(*f), "1,5e3");
+    Tipka(Qt::Key_Return);
+    EXPECT_EQ(f->tStavkeRN->FieldByName("Cijena").AsFloat(), 1500);
+
+    // The order table's files gone under the form: the first key typed in the number says so.
+    Tipka(Qt::Key_Escape);
+    f->eBroj->SetFocus();
+    shown.clear();
+    for (const auto& e : std::filesystem::directory_iterator(root / "lokal"))
+        if (e.path().stem() == "RADNINAL") std::filesystem::remove(e.path());
+    fwtest::Type(fwtest::FocusTarget(*f), "5");
+    ASSERT_THAT(shown, Not(IsEmpty()));
+    EXPECT_THAT(shown.front(), HasSubstr("RADNINAL.DB"));
+}
