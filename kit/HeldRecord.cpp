@@ -16,6 +16,15 @@ bool HeldRecord::Held(fw::TDataSet* dataSet) {
     return held_;
 }
 
+bool HeldRecord::LetGo(fw::TDataSet* dataSet) {
+    if (!dataSet || dataSet->State() != fw::dsBrowse) return false;
+    // What the other station posted is shown before the record is asked for, so the edit starts on it.
+    dataSet->Refresh();
+    if (app::RecordBusy(dataSet)) return false;
+    held_ = told_ = asked_ = false;
+    return true;
+}
+
 HeldRecord::Answer HeldRecord::Ask(fw::TDataSet* dataSet, std::string& refusal) {
     if (!app::DBMine.MultiUser || !dataSet || dataSet->State() != fw::dsBrowse || dataSet->IsEmpty())
         return Answer::Free;

@@ -1,6 +1,7 @@
 #pragma once
-// A record another station holds: the kit's edits show it read-only and grey for the visit, and the first
-// key the user types into it tells why instead of doing nothing without a word. Files that refuse the write
+// A record another station holds: the kit's edits show it read-only and grey while it is held, and the first
+// key the user types into it tells why instead of doing nothing without a word; a key typed once the other
+// station let it go is taken, on the record as it stored it. Files that refuse the write
 // hold nothing: the first key tells why and the keys stay on screen. A record taken by the other
 // station only after the entry is found at the first key that would change it, and shown the same way.
 
@@ -31,6 +32,13 @@ public:
     template <class C>
     bool KeyRefused(C& control, fw::TDataSet* dataSet, std::uint8_t& key, fw::TColor& savedFontColor) {
         if (!visit_ || !ChangesText(key)) return false;
+        if (held_ && control.ReadOnly() && LetGo(dataSet)) {
+            // The other station posted or let the record go: the control takes keys again, as if entered now
+            // on the record as stored.
+            control.SetReadOnly(false);
+            control.SetFontColor(savedFontColor);
+            control.StartOverOnRecordShown();
+        }
         if (!held_ && !control.ReadOnly() && !asked_) {
             asked_ = true;
             std::string refusal;
@@ -47,6 +55,7 @@ public:
                 // record: the visit starts over on it, as if entered there (a leave puts back its value,
                 // never the one the visit began with), its value selected so the next key replaces it.
                 control.StartOverOnRecordShown();
+                control.RefusalToldInVisit();
                 key = 0;
                 return true;
             case Answer::Refused:
@@ -70,6 +79,8 @@ private:
         control.SetFontColor(fw::clGray);
     }
     bool Held(fw::TDataSet* dataSet);
+    // The record held at the entry or a key is free now: read again, and the visit starts over unheld.
+    bool LetGo(fw::TDataSet* dataSet);
     enum class Answer { Free, Held, Refused, RefusedSilently };
     // Whether the record shown can be edited now (it can when this station edits it already), is held by
     // another station, or is refused by the files; a refusal's text goes into refusal.

@@ -263,6 +263,13 @@ void TMyTable::RefreshForEdit() {
     throw base::Abort();
 }
 
+bool TMyTable::ShownRecordGone() {
+    const ShownRecord shown = RecordShown(*this);
+    Refresh();
+    const ShownRecord fresh = RecordShown(*this);
+    return !shown.Values.empty() && (fresh.Values.empty() || fresh.Key != shown.Key);
+}
+
 // Every road into an edit comes here, the program's own edits on the user's behalf included (a key field's
 // creation or rename, a picker's write-back, a combo): all of them are anchored to the record shown.
 bool TMyTable::AnchorEdits() const {

@@ -92,13 +92,18 @@ public:
     // other rows hold.
     int RuleRefusals() const { return ruleRefusals_; }
 
+    // The rows may be read again now: among stations, and not in a post or while the controls are off.
+    bool RefreshAllowed() const;
+    // Reads the rows again: true when the record shown before is no longer stored (another station
+    // deleted it), the table then showing a neighbour or none.
+    bool ShownRecordGone();
+
 private:
     void RunDesigner(const fw::TDataSetNotifyEvent& handler);
     bool RepairRetry();
     void ProbeRegister();
     void ApplyKontaRule();
     void MarkChanged();
-    bool RefreshAllowed() const;
     bool AnchorEdits() const;
     // Re-reads the rows before an edit; refuses the edit when the record shown is gone or was changed.
     void RefreshForEdit();

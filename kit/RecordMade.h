@@ -14,10 +14,15 @@ namespace kit {
 
 inline constexpr const char* NoRecordYetText = "Zapis još ne postoji: prvo unesite njegovu šifru.";
 
+// Whether a control's record can take a value: made, not made yet (a new record, or none shown), or gone
+// (another station deleted the record shown, or one it belongs to, since it was read).
+enum class RecordState { Made, NotMade, Gone };
+
 // Every record the data set's current record belongs to (its master, the master's master) is stored.
 bool OwnersStored(const fw::TDataSet* dataSet);
 // The owners are stored, and a new record the form's code control is making has its code.
 bool RecordMade(const fw::Control& edit, const fw::TDataSet* dataSet);
+RecordState StateOfRecord(const fw::Control& edit, const fw::TDataSet* dataSet);
 
 // A character that changes an edit's text: printable, Backspace, Ctrl+V, Ctrl+X.
 constexpr bool ChangesText(std::uint8_t key) {

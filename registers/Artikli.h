@@ -10,6 +10,7 @@
 #include "kit/LookupFields.h"
 #include "kit/Mycombo2.h"
 #include "registers/CodeListForm.h"
+#include "registers/NameLanguage.h"
 
 #include <array>
 #include <cstdint>
@@ -21,14 +22,6 @@ namespace registers {
 inline constexpr const char* ArticleNotCreatedText = "Artikl nije moguće kreirati!!!";
 // Shown beside a name edit whose language the language register lacks.
 inline constexpr const char* UnknownLanguageText = "(Koje govorno područje?)";
-// Why a name per language is refused, and where the missing language is set.
-inline constexpr const char* NoOwnLanguageText =
-    "Naziv nije upisan: vaše poduzeće nema upisan jezik.\r\nUpišite ga u Šifarniku partnera, u polje "
-    "\"Jezik\" "
-    "vašeg poduzeća.";
-inline constexpr const char* NoSupplierLanguageText =
-    "Naziv nije upisan: dobavljač nema upisan jezik.\r\nUpišite ga u Šifarniku partnera, u polje \"Jezik\" "
-    "dobavljača.";
 // How many appends the creation of an article row tries before it gives up.
 inline constexpr int ArticleCreationTries = 3;
 
@@ -200,9 +193,8 @@ private:
     // What the manufacturer-code lookup remembered when it was entered.
     std::int32_t oznakaCode_ = 0;
     std::string oznakaNaziv_;
-    // The name last refused for want of a language, and its table.
-    const fw::TDataSet* refusedNameTable_ = nullptr;
-    std::string refusedName_;
+    // The name last refused for want of a language.
+    NameWithoutLanguage refusedName_;
 };
 
 struct ArtikliForms {

@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "fw/ui/Color.h"
 #include "registers/CalcFields.h"
+#include "registers/NameLanguage.h"
 #include "registers/Placing.h"
 
 #include <limits>
@@ -373,7 +374,10 @@ void TSifarnikBoja::eNazivExitChanged(fw::Component& sender) {
         if (ourCode) FollowName(tSifBoje3, name, oldText, false);
         return;
     }
-    // Refused without a language: the kit rolls the edit back.
+    // A name in a language nobody set is refused aloud, its text kept in the edit.
+    const bool own = names == tImeBoje2;
+    if (IntOf(tBoje, own ? "Govor2" : "Govor") == 0) return refusedName_.Refuse(names, own);
+    refusedName_.Forget();
     app::PostRecordAutoSave(names);
     const std::string name = names->FieldByName("Naziv").AsString();
     FollowName(tBoje, name, oldText, true);

@@ -8,6 +8,7 @@
 #include "kit/LookupFields.h"
 #include "kit/Mycombo2.h"
 #include "registers/CodeListForm.h"
+#include "registers/NameLanguage.h"
 
 namespace registers {
 
@@ -73,6 +74,8 @@ private:
     std::int32_t rememberedCode_ = 0;
     std::string rememberedName_;
     fw::TDataSource* imeBojeSource_ = nullptr;
+    // The name last refused for want of a language.
+    NameWithoutLanguage refusedName_;
     fw::TDataSource* imeBoje2Source_ = nullptr;
 };
 

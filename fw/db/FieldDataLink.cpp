@@ -30,6 +30,7 @@ bool TFieldDataLink::Edit() {
     try {
         TDataLink::Edit();
     } catch (const std::exception& e) {
+        refusedInVisit_ = true;
         // A silent refusal was told by whoever refused; it starts no count.
         if (base::IsSilent(e)) throw;
         if (refusalTold_) return false;

@@ -29,7 +29,9 @@ public:
     // after it only return false, so a user who goes on typing is not told the same at every key.
     bool Edit();
     // The control is entered: the next refusal is told again.
-    void ForgetRefusal() { refusalTold_ = false; }
+    void ForgetRefusal() { refusalTold_ = refusedInVisit_ = false; }
+    // The record refused an edit in this visit, told by this link or by whoever refused it.
+    bool RefusedInVisit() const { return refusedInVisit_; }
     // For a key that changes the control's text: whether the control takes it. The first refusal of the edit
     // in the visit is handed to tell; after a refusal with a word the keys are taken all the same, so what
     // the user types stays on screen (it cannot be stored: see TypingStorable).
@@ -64,6 +66,7 @@ private:
     TField* field_ = nullptr;
     bool modified_ = false;
     bool refusalTold_ = false;
+    bool refusedInVisit_ = false;
 };
 
 } // namespace fw

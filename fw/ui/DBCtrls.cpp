@@ -22,6 +22,8 @@ bool DataControl::RecordReady(const Control& self, bool tell) {
 
 bool DataControl::RecordReady(const Control& self, const TDataSet* dataSet, bool tell) {
     const RecordReadyRule& rule = RecordReadyHook();
+    // A visit that was told why its record refuses the keys (it went meanwhile, say) is told nothing more.
+    if (link_.RefusedInVisit()) notReadyTold_ = true;
     return !rule || rule(self, dataSet, tell ? &notReadyTold_ : nullptr);
 }
 

@@ -35,6 +35,8 @@ public:
         link_.ForgetRefusal();
         notReadyTold_ = false;
     }
+    // Why the record refuses the control was told in this visit (by whoever refused it): nothing more is.
+    void RefusalToldInVisit() { notReadyTold_ = true; }
     // Whether the user may change the control's record now (the program's rule): told once a visit when
     // not, quietly answered with tell false.
     bool RecordReady(const Control& self, bool tell = true);

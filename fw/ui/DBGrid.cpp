@@ -8,9 +8,9 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QTimer>
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -71,24 +71,35 @@ int FieldChars(const TField& field) {
     }
 }
 
-// Widths that fit in room: the widest columns give way first, down to the narrowest a column may get.
-void ShareRoom(std::vector<int>& widths, int room, int narrowest) {
-    long long total = std::accumulate(widths.begin(), widths.end(), 0LL);
-    while (total > room) {
-        auto widest = std::max_element(widths.begin(), widths.end());
-        if (*widest <= narrowest) return;
-        int next = narrowest;
-        for (int w : widths)
-            if (w < *widest) next = std::max(next, w);
-        const long long count = std::count(widths.begin(), widths.end(), *widest);
-        const int cut =
-            static_cast<int>(std::min<long long>(*widest - next, (total - room + count - 1) / count));
-        const int from = *widest;
-        for (int& w : widths)
-            if (w == from) w -= cut;
-        total -= cut * count;
+// Widths that fit in room: the widest columns give way first, each down to its own floor at most. Floors
+// that do not fit together stand, and the grid scrolls sideways.
+void ShareRoom(std::vector<int>& widths, const std::vector<int>& floors, int room) {
+    const auto total = [&](int cap) {
+        long long sum = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            sum += std::max(floors[i], std::min(widths[i], cap));
+        return sum;
+    };
+    if (total(*std::max_element(widths.begin(), widths.end())) <= room) return;
+    // The largest cap on the widths that fits.
+    int low = 0;
+    int high = *std::max_element(widths.begin(), widths.end());
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (total(mid) <= room)
+            low = mid;
+        else
+            high = mid - 1;
     }
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        widths[i] = std::max(floors[i], std::min(widths[i], low));
 }
+
+// A text this long is a name or a note, which may be cut at its end; shorter ones (codes, numbers, dates) are
+// shown whole.
+constexpr int LongTextChars = 20;
+// The rows whose texts a column is measured by: a screenful and more.
+constexpr int MeasuredRows = 64;
 
 } // namespace
 
@@ -103,6 +114,13 @@ DBGrid::DBGrid(Control* parent, Component* owner) : Grid(parent, owner) {
     setModel(&model_);
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { FitColumns(); });
     connect(&model_, &QAbstractItemModel::headerDataChanged, this, [this] { FitColumns(); });
+    // The rows are measured once the event that changed them is over, not inside the dataset's notice.
+    measureRows_.setSingleShot(true);
+    measureRows_.setInterval(0);
+    connect(&measureRows_, &QTimer::timeout, this, [this] {
+        MeasureCodes();
+        FitColumnsNow();
+    });
     SetOptions(dgEditing | dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect | dgConfirmDelete);
 }
 
@@ -140,24 +158,55 @@ void DBGrid::FollowDataSet(int row) {
     following_ = false;
 }
 
+void DBGrid::MeasureCodes() {
+    codeWidths_.assign(model_.Columns().size(), 0);
+    for (std::size_t i = 0; i < codeWidths_.size(); ++i)
+        codeWidths_[i] = WidestCode(static_cast<int>(i));
+}
+
+int DBGrid::WidestCode(int column) const {
+    const int first = std::max(rowAt(0), 0);
+    const int last = std::min(model_.rowCount(), first + MeasuredRows);
+    int widest = 0;
+    for (int row = first; row < last; ++row) {
+        const QModelIndex at = model_.index(row, column);
+        if (at.data().toString().size() <= LongTextChars)
+            widest = std::max(widest, sizeHintForIndex(at).width() + (showGrid() ? 1 : 0));
+    }
+    return widest;
+}
+
 void DBGrid::FitColumns() {
+    // Fitted now by the codes last measured, and again once the rows shown now are measured.
+    measureRows_.start();
+    FitColumnsNow();
+}
+
+void DBGrid::FitColumnsNow() {
     const std::vector<TField*>& columns = model_.Columns();
     if (columns.empty()) return;
+    if (codeWidths_.size() != columns.size()) codeWidths_.assign(columns.size(), 0);
     const QFontMetrics cells(font());
-    const QFontMetrics titles(horizontalHeader()->font());
+    QHeaderView* header = horizontalHeader();
     const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
     // Codes and names are mostly capitals and figures: measured by a capital, not by the average letter.
     const int charWidth =
         std::max(cells.horizontalAdvance(QLatin1Char('M')) * 3 / 4, cells.averageCharWidth());
+    // Each column wishes for its field's whole length; it is never narrower than its title and the codes
+    // and values it shows.
     std::vector<int> widths;
-    for (const TField* f : columns) {
-        const int text = FieldChars(*f) * charWidth;
-        const int title = titles.horizontalAdvance(QString::fromStdString(f->DisplayLabel()));
-        widths.push_back(std::max(text, title) + padding);
+    std::vector<int> floors;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const TField& f = *columns[i];
+        const int column = static_cast<int>(i);
+        const int title = header->isHidden() ? 0 : header->sectionSizeHint(column);
+        const int floor = std::max(title, codeWidths_[i]);
+        floors.push_back(floor);
+        widths.push_back(std::max(FieldChars(f) * charWidth + padding, floor));
     }
-    ShareRoom(widths, viewport()->width(), cells.horizontalAdvance(QStringLiteral("MMMM")) + padding);
+    ShareRoom(widths, floors, viewport()->width());
     for (std::size_t i = 0; i < widths.size(); ++i)
-        horizontalHeader()->resizeSection(static_cast<int>(i), widths[i]);
+        header->resizeSection(static_cast<int>(i), widths[i]);
 }
 
 void DBGrid::resizeEvent(QResizeEvent* event) {

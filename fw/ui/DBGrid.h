@@ -4,10 +4,14 @@
 // allowed), Ctrl+Del deletes the current record after ConfirmDelete, and Esc drops a pending edit. A cell
 // editor opens only on a record that went into edit: a record another station holds or files that refuse
 // the write are told before anything is typed, once a visit. Its
-// columns take the room their fields need, and share the grid's width only when it is too narrow for all.
+// columns take the room their fields need, and share the grid's width only when it is too narrow for all:
+// titles, codes and numbers stay whole (the grid scrolls sideways if it must), long names give way.
 
 #include "fw/ui/DataSetModel.h"
 #include "fw/ui/Grid.h"
+
+#include <QTimer>
+#include <vector>
 
 namespace fw {
 
@@ -52,8 +56,17 @@ protected:
 private:
     bool CanEdit() const;
     void FollowDataSet(int row);
-    // Each column as wide as its field's text and title, narrowed to the grid only when they do not fit.
+    // Each column as wide as its field's text and title, narrowed to the grid only when they do not fit, and
+    // never below its title and the codes it shows.
     void FitColumns();
+    // The width the widest code, number or date of a column takes among the rows on screen and the
+    // screenful after (a name longer than a code may be cut).
+    int WidestCode(int column) const;
+    // Measures every column's codes (codeWidths_).
+    void MeasureCodes();
+    void FitColumnsNow();
+    std::vector<int> codeWidths_;
+    QTimer measureRows_;
     DataSetModel model_;
     unsigned options_ = 0;
     bool following_ = false;

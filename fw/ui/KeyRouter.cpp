@@ -141,7 +141,12 @@ void KeyRouter::Route(Form& form, Control& control, QWidget& receiver, const QKe
     const bool controlChar = stroke.Char != 0 && (stroke.Char < 32 || stroke.Char == 127);
     if (controlChar && ch == 0) return; // a cleared Backspace, Ctrl+V ... does nothing
     if (keyKept) {
-        if (stroke.Char == 0 || ch == stroke.Char) {
+        if ((stroke.ShiftState & ssAlt) && !(stroke.ShiftState & ssCtrl)) {
+            // An Alt+letter no button took types nothing; the widget still sees the key (Alt+Down opens a
+            // list).
+            QKeyEvent bare(QEvent::KeyPress, event.key(), event.modifiers(), QString());
+            Forward(receiver, bare);
+        } else if (stroke.Char == 0 || ch == stroke.Char) {
             Forward(receiver, event);
         } else {
             QKeyEvent changed(QEvent::KeyPress, event.key(), event.modifiers(), ch ? textOf(ch) : QString());

@@ -47,12 +47,12 @@ void PodBravomNaloga(StoredTable& glava, std::int32_t rn, const std::function<vo
     glava.Cursor().SetIndex(-1);
     if (!glava.Cursor().FindKey({Value::Int(rn)})) throw base::Exception("Radni nalog nije pronađen!!!");
     bool zakljucan = false;
-    for (int pokusaj = 0; pokusaj < 100 && !zakljucan; ++pokusaj) {
+    for (int pokusaj = 0; pokusaj < 10 && !zakljucan; ++pokusaj) {
         try {
             glava.Cursor().LockRecord();
             zakljucan = true;
         } catch (const engine::RecordLocked&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     try {

@@ -15,9 +15,9 @@ class StoredTable;
 namespace orders {
 
 // Runs `f` on the order's header row ("RADNINAL") with its record lock held. A station that holds the lock is
-// waited for a little, then the row is written anyway: the lock only ever guards a moment's write here, and
-// a header being typed in on another station must not stop the derived fields. Raises base::Exception when
-// there is no such order.
+// waited for a tenth of a second, then the row is written anyway: the lock only ever guards a moment's write
+// here (a run setting the flag), and a header being typed in on another station must not hold up every item
+// written meanwhile. Raises base::Exception when there is no such order.
 void PodBravomNaloga(windows::StoredTable& glava, std::int32_t rn,
                      const std::function<void(const engine::Row&)>& f);
 

@@ -123,16 +123,24 @@ void IznosNakonPisanja(std::int32_t rn) {
 
 // ------------------------------------------------------------------------------------------ items
 
+const char* const NalogObrisan = "Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.";
+
 const char* const MjereStavke[][2] = {{"Kolicina", "Količina"}, {"Sirina", "Širina"}, {"Visina", "Visina"}};
 
-// A quantity or size is a positive number; one that an item had is not taken away again.
+// A quantity or size is a positive number; one that an item had is not taken away again. A refusal of these
+// rules is told and ends the write silently: a post tried again would only be refused again.
 void ProvjeriKolicine(const app::TMyTableX& t, TWriteKind kind) {
+    // An item is found, and its copy kept, by its number.
+    if (Cijeli(Polje(t, "Stavka")) <= 0) app::AbortWithMessage("Morate unijeti: Stavka !!!");
+    // A type an item had is not taken away again either: its copy and its place in the lists hang on it.
+    if (kind == TWriteKind::Edit && Polje(t, "Tip").IsNull() && Cijeli(Polje(t, "Tip", true)) != 0)
+        app::AbortWithMessage("Morate unijeti: Tip prozora !!!");
     for (const auto& [polje, naziv] : MjereStavke) {
         const Value v = Polje(t, polje);
         if (v.IsInt() && v.AsInt() <= 0)
-            throw base::Exception(std::string(naziv) + " mora biti veća od nule !!!");
+            app::AbortWithMessage(std::string(naziv) + " mora biti veća od nule !!!");
         if (kind == TWriteKind::Edit && v.IsNull() && Cijeli(Polje(t, polje, true)) > 0)
-            throw base::Exception(std::string("Morate unijeti: ") + naziv + " !!!");
+            app::AbortWithMessage(std::string("Morate unijeti: ") + naziv + " !!!");
     }
 }
 
@@ -158,18 +166,17 @@ std::unique_ptr<NalogStavke> ZakljucajNalog(std::int32_t rn) {
     auto n = std::make_unique<NalogStavke>();
     engine::Cursor& c = n->Glava.Cursor();
     c.SetIndex(-1);
-    for (int pokusaj = 0; pokusaj < 25 && !n->Zakljucan; ++pokusaj) {
+    for (int pokusaj = 0; pokusaj < 10 && !n->Zakljucan; ++pokusaj) {
         if (!c.FindKey({Value::Int(rn)})) break;
         try {
             c.LockRecord();
             n->Zakljucan = true;
         } catch (const engine::RecordLocked&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     n->Glava.Table().Refresh();
-    if (!c.FindKey({Value::Int(rn)}))
-        throw base::Exception("Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.");
+    if (!c.FindKey({Value::Int(rn)})) app::AbortWithMessage(NalogObrisan);
     return n;
 }
 
@@ -182,7 +189,11 @@ public:
     PlanStavke(app::TMyTableX& t, TWriteKind kind) : kind_(kind) {
         novi_ = RedIzTablice(t, kind == TWriteKind::Delete);
         stari_ = kind == TWriteKind::Edit ? RedIzTablice(t, true) : novi_;
-        if (novi_.RN == 0) return;
+        if (novi_.RN == 0) {
+            // An item of no order (appended under an order deleted meanwhile) is never stored.
+            if (kind != TWriteKind::Delete) app::AbortWithMessage(NalogObrisan);
+            return;
+        }
         if (kind == TWriteKind::Delete) {
             NijeOptimiziran(novi_.RN);
             return;
@@ -195,7 +206,7 @@ public:
             StoredTable glava(Lokal(), "RADNINAL.DB");
             if (const auto g = CitajGlavu(glava, novi_.RN)) {
                 const std::string odbijeno = ProvjeriMjere(ZaPrilagodbu(novi_, *g));
-                if (!odbijeno.empty()) throw base::Exception(odbijeno);
+                if (!odbijeno.empty()) app::AbortWithMessage(odbijeno);
             }
         }
         provjeriKopiju_ = mjere || Promijenjeno(t, "Stavka");

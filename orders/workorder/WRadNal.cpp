@@ -396,17 +396,30 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
     tRadniNal->OnNewLastRecord = [this](fw::TDataSet&) { NajveciBrojNaloga = NajveciBroj(); };
     tStavkeRN->OnNewRecord = [this](fw::TDataSet&) { tStavkeRNNewRecord(); };
     // The copy, the total and the flag follow the item below the form; the form shows what was stored.
-    tStavkeRN->BeforePost = [this](fw::TDataSet&) { upisujeNovu_ = tStavkeRN->State() == fw::dsInsert; };
+    // An item this visit appends is known as this form's from its post on (a post that is then refused
+    // halfway leaves it this form's all the same).
+    tStavkeRN->BeforePost = [this](fw::TDataSet& ds) {
+        upisujeNovu_ = tStavkeRN->State() == fw::dsInsert;
+        if (upisujeNovu_ && !numerira_)
+            dodaneStavke_[static_cast<std::int16_t>(Broj(ds, "Stavka"))] = SadrzajStavke();
+    };
     tStavkeRN->AfterPost = [this](fw::TDataSet& ds) {
         const auto broj = static_cast<std::int16_t>(Broj(ds, "Stavka"));
         NajvecaStavka = std::max<std::int16_t>(NajvecaStavka, broj);
-        if (upisujeNovu_) dodaneStavke_.insert(broj);
+        if (!numerira_ && (upisujeNovu_ || dodaneStavke_.count(broj))) dodaneStavke_[broj] = SadrzajStavke();
         upisujeNovu_ = false;
         PratiOptimizaciju();
         if (Book->PageIndex() == 1 && !tStavkeRN->ControlsDisabled()) Nacrtaj();
     };
-    tStavkeRN->BeforeDelete = [this](fw::TDataSet&) { IsprazniPrikaz(); };
-    tStavkeRN->AfterDelete = [this](fw::TDataSet&) { PratiOptimizaciju(); };
+    // An item of this visit that went is no longer this form's; one whose delete was refused still is.
+    tStavkeRN->BeforeDelete = [this](fw::TDataSet&) {
+        IsprazniPrikaz();
+        brisanaStavka_ = TrenutnaStavka();
+    };
+    tStavkeRN->AfterDelete = [this](fw::TDataSet&) {
+        dodaneStavke_.erase(brisanaStavka_);
+        PratiOptimizaciju();
+    };
     tRadniNal->BeforePost = [this](fw::TDataSet&) { tRadniNalBeforePost(); };
     tStavkeRN->OnNewLastRecord = [this](fw::TDataSet&) { NajvecaStavka = NajvecaStavkaNaloga(); };
     sRadniNal.OnDataChange = [this](fw::TDataSource&, fw::TField* field) {
@@ -458,8 +471,10 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
     OnShow = [this](fw::Component&) { FormShow(); };
     // Every road out of the items page does the page's leave; a new order nobody typed into is dropped.
     OnCloseQuery = [this](fw::Component&, bool& canClose) {
-        canClose = ZavrsiStavke(true) && OdbaciNetaknutiNalog();
-        if (canClose) windows::SharedModel().OslobodiMemoriju();
+        canClose = ZavrsiStavke(true) && NepotpuniNalog(true);
+        if (!canClose) return;
+        windows::SharedModel().OslobodiMemoriju();
+        Book->SetPageIndex(0);
     };
     OnKeyDown = [this](fw::Component&, std::uint16_t& key, fw::Shift shift) { FormKeyDown(key, shift); };
     Book->SetPageIndex(0);
@@ -469,6 +484,9 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
 // ------------------------------------------------------------------------------------------ show and keys
 
 void TWRadniNalozi::FormShow() {
+    // Every visit starts on the order list.
+    stavkeOtvorene_ = false;
+    Book->SetPageIndex(0);
     PregledIspisa = true;
     proizvodi_.clear();
     sifre_.Forget(app::WBegin.PodaciPoduzeca.OwnPartner);
@@ -643,11 +661,12 @@ void TWRadniNalozi::BitBtn1Click() {
 }
 
 void TWRadniNalozi::bNovaStavkaClick() {
-    // The item being entered is kept, not dropped, when the next one begins.
-    app::PostRecordAutoSave(tStavkeRN);
-    if (Uredjuje(*tStavkeRN)) return;
+    // The item being entered is kept, not dropped, when the next one begins; one without a type is not
+    // stored (dropped when untouched, asked about when typed into).
+    if (!SpremiStavku(true)) return;
     // An order another station deleted meanwhile takes no item.
     if (!NalogPostoji(TrenutniNalog())) {
+        if (!NapustiPoljeStavke()) return;
         app::ShowInfo("Nalog je u međuvremenu obrisao drugi korisnik.");
         stavkeOtvorene_ = false;
         tRadniNal->Refresh();
@@ -779,12 +798,7 @@ void TWRadniNalozi::cPromjenaClick() {
     cPromjena->SetChecked(false);
     if (base::Trim(eTip->Text()).empty()) return;
     // The copy the designer opens is the stored item's.
-    try {
-        app::PostRecordAutoSave(tStavkeRN);
-    } catch (const std::exception& e) {
-        app::TellRefusal(e);
-        return;
-    }
+    if (!SpremiStavku(true)) return;
     const windows::KopijaStavke k{TrenutniNalog(), TrenutnaStavka()};
     const auto sistem = static_cast<std::int32_t>(Broj(*tRadniNal, "Sistem"));
     const auto boja = static_cast<std::int32_t>(Broj(*tRadniNal, "Boja"));
@@ -854,12 +868,7 @@ template <class F> auto TWRadniNalozi::SNapretkom(const char* naslov, F&& rad) {
 void TWRadniNalozi::bPregledClick() {
     if (Book->PageIndex() == 1) {
         // The lists are looked at with the items as stored; the items page is left when the lists are.
-        try {
-            app::PostRecordAutoSave(tStavkeRN);
-        } catch (const std::exception& e) {
-            app::TellRefusal(e);
-            return;
-        }
+        if (!SpremiStavku(true)) return;
     }
     if (!SpremiZaglavlje()) return;
     tRNOptima->Refresh();

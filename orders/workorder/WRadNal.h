@@ -146,17 +146,28 @@ private:
     // visit and never filled asked about, the rest numbered 1..n. False: the page stays (told).
     bool ZavrsiStavke(bool pitaj);
     bool NovaStavkaBezTipa(bool pitaj);
+    // The field the user is in on the items page left for the grid; false when it would not let go.
+    bool NapustiPoljeStavke();
+    // The item being typed stored (a new one without a type never); false (told) when it was not.
+    bool SpremiStavku(bool pitaj);
+    bool DodanaStavka() const;
     bool ObrisiNedovrsenu(bool pitaj);
     bool PrenumerirajStavke(bool pitaj, bool& odbijeno);
-    bool OdbaciNetaknutiNalog();
+    bool NepotpuniNalog(bool pitaj);
     // The current item has a type, a quantity, a width and a height.
     bool Popunjena() const;
     bool NalogPostoji(std::int32_t rn) const;
     // The items page is open (also while its lists page is shown from it): leaving it does its work.
     bool stavkeOtvorene_ = false;
-    // The numbers of the items this visit of the items page appended.
-    std::set<std::int16_t> dodaneStavke_;
+    // The items this visit of the items page appended, by number, with what this form last stored in them: a
+    // number another station took since (after this form's item went) holds another item.
+    std::map<std::int16_t, std::string> dodaneStavke_;
     bool upisujeNovu_ = false;
+    std::int16_t brisanaStavka_ = 0;
+    // The leave is numbering the items: its writes append nothing.
+    bool numerira_ = false;
+    // The current item's values as a text, to tell it from another item under the same number.
+    std::string SadrzajStavke() const;
     // The current item as typed, for fitting its type.
     StavkaZaPrilagodbu StavkaIzUnosa() const;
     void OdbijNeizvedivo(const StavkaZaPrilagodbu& s);

@@ -6,6 +6,7 @@
 #include "kit/DBChecker.h"
 #include "kit/LookupFields.h"
 #include "kit/PercentEdits.h"
+#include "kit/RecordMade.h"
 #include "tests/kit/CodeListFixture.h"
 #include "tests/kit/EveryKindForm.h"
 
@@ -110,6 +111,30 @@ TEST_F(OtherStationTest, AClickActsOnTheValueTheUserSaw) {
     form->eNaziv->SetFocus();
     Press(Qt::Key_Escape);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A1=Prvi", "A3=N", "A5=Peti"}));
+}
+
+// The last record deleted by another station: the edit says so once in the visit (the set shows no record
+// after it, but the user is not told to make one), and nothing lands anywhere.
+TEST_F(OtherStationTest, ARecordDeletedMeanwhileIsToldAsDeletedOnceAVisit) {
+    for (const char* code : {"A1", "A5"})
+        OtherStation([](fw::TTable& t) { t.Delete(); }, code);
+    form->tSifre->Refresh();
+    ASSERT_EQ(Code(), "A3");
+    OtherStation([](fw::TTable& t) { t.Delete(); });
+    kit::TDBChecker* otkup = Checker();
+    for (fw::Control* control : {static_cast<fw::Control*>(form->eNaziv), static_cast<fw::Control*>(otkup)}) {
+        SCOPED_TRACE(control->Name());
+        dialogs.Calls.clear();
+        control->SetFocus();
+        Press(Qt::Key_Space);
+        Press(Qt::Key_Space);
+        Press(Qt::Key_Return);
+        const std::vector<std::string> told =
+            control == form->eNaziv ? std::vector<std::string>{kit::RecordDeletedText}
+                                    : std::vector<std::string>{kit::NoRecordYetText}; // the set is empty now
+        EXPECT_EQ(Shown(), told);
+        EXPECT_TRUE(Rows().empty());
+    }
 }
 
 // Every road that starts an edit or a delete, taken after another station deleted the record shown.
@@ -458,6 +483,49 @@ TEST_F(HeldRecordTest, EveryControlTellsTheLockAtTheFirstRefusedKeyOnce) {
         });
         form->tSifre->Refresh();
         ASSERT_EQ(Records(), before);
+    }
+}
+
+// Another station holds the record at the entry, then posts its change and lets it go: the edit that told
+// the lock takes the next key without being left, on the record as the other station stored it.
+TEST_F(HeldRecordTest, AnEditThatToldTheLockTakesKeysOnceTheRecordIsLetGo) {
+    struct Kind {
+        const char* Control;
+        const char* Stored;
+    };
+    const std::vector<Kind> kinds = {
+        {"eNaziv", "A3=Y/2/"}, {"eIme", "A3=Y/2/"}, {"eGrupaBroj", "A3=Novo/3/"}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.Control);
+        auto* edit = dynamic_cast<fw::Edit*>(Named(kind.Control));
+        ASSERT_NE(edit, nullptr);
+        form->eSifra->SetFocus();
+        dialogs.Calls.clear();
+        OtherStation([&](fw::TTable& other) {
+            other.Edit();
+            edit->SetFocus();
+            Type("1");
+            EXPECT_EQ(Shown(), (std::vector<std::string>{"Slog je zaključan (SIFRE.DB)"}));
+            EXPECT_TRUE(edit->ReadOnly());
+            other.FieldByName("Naziv").SetAsString("Novo");
+            other.FieldByName("Grupa").SetAsInteger(2);
+            other.Post();
+        });
+        Type(kind.Control == std::string("eGrupaBroj") ? "3" : "Y");
+        EXPECT_FALSE(edit->ReadOnly());
+        EXPECT_EQ(edit->Text(), kind.Control == std::string("eGrupaBroj") ? "3" : "Y");
+        form->eSifra->SetFocus();
+        if (T().State() == fw::dsEdit) T().Post();
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"Slog je zaključan (SIFRE.DB)"}))
+            << "nothing more is told";
+        EXPECT_EQ(Records(), (std::vector<std::string>{"A1=Prvi//", kind.Stored, "A5=Peti//"}));
+        OtherStation([](fw::TTable& other) {
+            other.Edit();
+            other.FieldByName("Naziv").SetAsString("N");
+            other.FieldByName("Grupa").Clear();
+            other.Post();
+        });
+        form->tSifre->Refresh();
     }
 }
 

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -42,6 +45,12 @@ public:
         const engine::Value& v = r[index_.at(f)];
         return v.IsBool() && v.AsBool();
     }
+    std::string Value(const engine::Row& r, const std::string& f) const {
+        const engine::Value& v = r[index_.at(f)];
+        if (v.IsInt()) return std::to_string(v.AsInt());
+        if (v.IsFloat()) return std::to_string(v.AsFloat());
+        return v.IsText() ? v.AsText() : "-";
+    }
     // The row's values but the listed fields, as text.
     std::string Text(const engine::Row& r, const std::vector<std::string>& without) const {
         std::ostringstream s;
@@ -74,7 +83,7 @@ public:
     explicit StoredOrders(const std::filesystem::path& root)
         : glave_(root, "RADNINAL.DB"), stavke_(root, "STAVKERN.DB"), kopije_(root, "NWINGL.DB"),
           tipovi_(root, "NWINTIP.DB"), okviri_(root, "NWINO.DB"), precke_(root, "NWINP.DB"),
-          preckeOkvira_(root, "NWINPO.DB") {}
+          preckeOkvira_(root, "NWINPO.DB"), sustavi_(root, "WSYSTEM.DB") {}
 
     struct Order {
         std::int64_t Sistem = 0, Boja = 0;
@@ -97,12 +106,16 @@ public:
         return out;
     }
 
-    // What the order's lists are cut from: its system and colour, its items and their copies' rows.
+    // What the order's lists are cut from: its system (with the system's constants) and colour, its items and
+    // their copies' rows.
     std::string RunInput(std::int64_t rn) const {
         std::ostringstream s;
         const auto o = Orders();
-        if (const auto it = o.find(rn); it != o.end())
+        if (const auto it = o.find(rn); it != o.end()) {
             s << it->second.Sistem << '/' << it->second.Boja << '\n';
+            for (const engine::Row& r : sustavi_.Rows())
+                if (sustavi_.Int(r, "Code") == it->second.Sistem) s << sustavi_.Text(r, {"Sifra"}) << '\n';
+        }
         for (const engine::Row& r : stavke_.Rows())
             if (stavke_.Int(r, "BrojRN") == rn) s << stavke_.Text(r, {"Cijena"}) << '\n';
         for (const engine::Row& k : kopije_.Rows()) {
@@ -197,14 +210,37 @@ public:
     }
 
 private:
-    detail::Tablica glave_, stavke_, kopije_, tipovi_, okviri_, precke_, preckeOkvira_;
+    detail::Tablica glave_, stavke_, kopije_, tipovi_, okviri_, precke_, preckeOkvira_, sustavi_;
 };
 
+// Every row of a "Lokal" table as its listed fields ("-" for a null) joined by blanks.
+inline std::vector<std::string> RowsOfAll(const std::filesystem::path& root, const std::string& table,
+                                          const std::vector<std::string>& fields) {
+    const detail::Tablica t(root, table);
+    std::vector<std::string> out;
+    for (const engine::Row& r : t.Rows()) {
+        std::string line;
+        for (const std::string& f : fields)
+            line += (line.empty() ? "" : " ") + t.Value(r, f);
+        out.push_back(line);
+    }
+    return out;
+}
+
+// One item's row, every field ("" when there is no such item).
+inline std::string ItemRow(const std::filesystem::path& root, std::int64_t rn, std::int64_t n) {
+    const detail::Tablica t(root, "STAVKERN.DB");
+    for (const engine::Row& r : t.Rows())
+        if (t.Int(r, "BrojRN") == rn && t.Int(r, "Stavka") == n) return t.Text(r, {});
+    return {};
+}
+
 // Watches "Optimizacija": an order seen optimised keeps the input its run was made from for as long as the
-// flag stands.
+// flag stands, or (`refused`) its lists are refused as out of date.
 class RunWatch {
 public:
-    std::vector<std::string> Check(const std::filesystem::path& root) {
+    std::vector<std::string> Check(const std::filesystem::path& root,
+                                   const std::function<bool(std::int64_t)>& refused = {}) {
         std::vector<std::string> f;
         const StoredOrders s(root);
         for (const auto& [rn, o] : s.Orders()) {
@@ -212,22 +248,26 @@ public:
                 inputs_.erase(rn);
                 continue;
             }
-            const std::string now = s.RunInput(rn);
+            // A run stamps what it read: a new stamp is a new run, whatever started it.
+            const std::string now = s.RunInput(rn), stamp = Stamp(root, rn);
             const auto it = inputs_.find(rn);
-            if (it == inputs_.end())
+            if (it == inputs_.end() || stamp != stamps_[rn]) {
                 inputs_[rn] = now;
-            else if (it->second != now)
+                stamps_[rn] = stamp;
+            } else if (it->second != now && !(refused && refused(rn)))
                 f.push_back("order " + std::to_string(rn) +
                             ": \"Optimizacija\" stands over items or copies changed "
                             "since its run");
         }
         return f;
     }
-    // A run made now: what it read is the input from here on.
-    void RunMade(std::int64_t rn) { inputs_.erase(rn); }
 
 private:
-    std::map<std::int64_t, std::string> inputs_;
+    static std::string Stamp(const std::filesystem::path& root, std::int64_t rn) {
+        std::ifstream f(root / "lokal" / ("RNOPTIMA-" + std::to_string(rn) + ".otisak"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    std::map<std::int64_t, std::string> inputs_, stamps_;
 };
 
 } // namespace ordertables

@@ -1,14 +1,17 @@
 // Every form of the program fits a 1024x768 screen whole: the window with its title bar, every control
 // inside the window, and every label's and check box's text inside it, none drawn over another; no label
-// shows a raw field name.
+// shows a raw field name. Over the sample workshop, every grid shows its column titles, codes and numbers
+// whole.
 
 #include "app/shell/MyDialog.h"
 #include "app/shell/Splash.h"
+#include "app/tables/TableDefinitions.h"
 #include "controls/PrintPreviewForm.h"
 #include "kit/O_Plom.h"
 #include "kit/sifra.h"
 #include "orders/workorder/WRadNal.h"
 #include "program/Arh.h"
+#include "program/SampleWorkshop.h"
 #include "registers/Artikli.h"
 #include "registers/Atomi.h"
 #include "registers/Banke.h"
@@ -30,6 +33,8 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,7 +62,51 @@ class FormsFit : public regtest::RegisterTest {
 protected:
     template <class F> void Measure() {
         std::unique_ptr<F> form(fw::CreateForm<F>(nullptr));
-        Check(*form);
+        check(*form);
+    }
+    // Every form of the program, each checked by check.
+    void EveryForm(const std::function<void(fw::Form&)>& checkForm) {
+        check = checkForm;
+        Measure<registers::TSifarnikGovora>();
+        Measure<registers::TSifarnikZemalja>();
+        Measure<registers::TSifarnikPosti>();
+        Measure<registers::TSifarnikDjelatnosti>();
+        Measure<registers::TSifarnikVrstaArtikli>();
+        Measure<registers::TSifarnikGrupaAmortizacije>();
+        Measure<registers::TSifarnikGrupaRevalorizacije>();
+        Measure<registers::TSifarnikJedinica>();
+        Measure<registers::TSifarnikZiroRn>();
+        Measure<registers::TSifarnikValuta>();
+        Measure<registers::TSifarnikGrupaPoreza>();
+        Measure<registers::TSifarnikGrupaCarine>();
+        Measure<registers::TSifarnikStopaPoreza>();
+        Measure<registers::TSifarnikStopaCarine>();
+        Measure<registers::TSifarnikPakiranja>();
+        Measure<registers::TSifarnikMjera>();
+        Measure<registers::TSifarnikImenaPakiranja>();
+        Measure<registers::TSifarnikImenaAtoma>();
+        registers::KreirajModulAtoma(); // the quantities' form works on the module's tables
+        Track(registers::Atomi.DSifarnikAtoma);
+        Measure<registers::TSifarnikAtoma>();
+        Measure<registers::TSifarnikBanaka>();
+        Measure<registers::TSifarnikArtikli>();
+        Measure<registers::TSifarnikGrupaArtikli>();
+        Measure<registers::TSifarnikPodGrupaArtikli>();
+        Measure<registers::TSifarnikPartnera>();
+        Measure<registers::TSifarnikPoduzeca>();
+        Measure<registers::TSifarnikFirmi>();
+        Measure<registers::TSifarnikBoja>();
+        Measure<registers::TKontniPlan>();
+        Measure<registers::TGKontniPlan>();
+        Measure<windows::TSif_artikli>();
+        Measure<windows::TWSistem>();
+        Measure<windows::TPEditWindow>();
+        Measure<windows::TEditWindow>();
+        Measure<orders::TWRadniNalozi>();
+        Measure<app::TArh>();
+        Measure<kit::TO_Programu>();
+        Measure<kit::TNalozi_Password>();
+        Measure<controls::TIspis>();
     }
     void Check(fw::Form& form) {
         const std::string name = form.Name().empty() ? form.Caption().toStdString() : form.Name();
@@ -124,49 +173,52 @@ protected:
                                      "\"");
     }
     std::vector<std::string> faults;
+    std::function<void(fw::Form&)> check;
 };
 
 TEST_F(FormsFit, EveryFormFitsA1024x768ScreenWithItsLabelsWhole) {
-    Measure<registers::TSifarnikGovora>();
-    Measure<registers::TSifarnikZemalja>();
-    Measure<registers::TSifarnikPosti>();
-    Measure<registers::TSifarnikDjelatnosti>();
-    Measure<registers::TSifarnikVrstaArtikli>();
-    Measure<registers::TSifarnikGrupaAmortizacije>();
-    Measure<registers::TSifarnikGrupaRevalorizacije>();
-    Measure<registers::TSifarnikJedinica>();
-    Measure<registers::TSifarnikZiroRn>();
-    Measure<registers::TSifarnikValuta>();
-    Measure<registers::TSifarnikGrupaPoreza>();
-    Measure<registers::TSifarnikGrupaCarine>();
-    Measure<registers::TSifarnikStopaPoreza>();
-    Measure<registers::TSifarnikStopaCarine>();
-    Measure<registers::TSifarnikPakiranja>();
-    Measure<registers::TSifarnikMjera>();
-    Measure<registers::TSifarnikImenaPakiranja>();
-    Measure<registers::TSifarnikImenaAtoma>();
-    registers::KreirajModulAtoma(); // the quantities' form works on the module's tables
-    Track(registers::Atomi.DSifarnikAtoma);
-    Measure<registers::TSifarnikAtoma>();
-    Measure<registers::TSifarnikBanaka>();
-    Measure<registers::TSifarnikArtikli>();
-    Measure<registers::TSifarnikGrupaArtikli>();
-    Measure<registers::TSifarnikPodGrupaArtikli>();
-    Measure<registers::TSifarnikPartnera>();
-    Measure<registers::TSifarnikPoduzeca>();
-    Measure<registers::TSifarnikFirmi>();
-    Measure<registers::TSifarnikBoja>();
-    Measure<registers::TKontniPlan>();
-    Measure<registers::TGKontniPlan>();
-    Measure<windows::TSif_artikli>();
-    Measure<windows::TWSistem>();
-    Measure<windows::TPEditWindow>();
-    Measure<windows::TEditWindow>();
-    Measure<orders::TWRadniNalozi>();
-    Measure<app::TArh>();
-    Measure<kit::TO_Programu>();
-    Measure<kit::TNalozi_Password>();
-    Measure<controls::TIspis>();
+    EveryForm([this](fw::Form& form) { Check(form); });
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+// The sample workshop's work orders, items, registers and systems, each shown in its form's grids: every
+// title is whole, and so is every code, number and date among the rows on screen (a long name may be cut).
+TEST_F(FormsFit, EveryGridShowsItsTitlesAndTheSamplesCodesWhole) {
+    app::WBegin.PodaciPoduzeca.OwnPartner = 1;
+    app::WBegin.PodaciPoduzeca.Jezik = 1;
+    for (const app::TableDefinition& d : app::GlobalTables())
+        Make("Global", d.FileName);
+    for (const app::TableDefinition& d : app::LokalTables())
+        Make("Lokal", d.FileName);
+    Add("Global", "PARTNER.DB", {"Sifra", "Naziv"}, {{"LUMENO", "Lumeno d.o.o."}});
+    Add("Lokal", "SIF_PART.DB", {"Sifra", "Dobavljac", "Drzava", "Partner"}, {{"LUMENO", "D", "J", "1"}});
+    app::WriteSampleWorkshop(1);
+    int rowsSeen = 0;
+    EveryForm([&](fw::Form& form) {
+        form.Show();                       // the tables open and the grids fill
+        QCoreApplication::processEvents(); // and measure the rows they show
+        for (auto* grid : form.findChildren<fw::DBGrid*>()) {
+            const std::string name = form.Name() + "." + grid->Name();
+            const QHeaderView* header = grid->horizontalHeader();
+            const std::vector<fw::TField*>& columns = grid->Model().Columns();
+            for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+                const int width = header->sectionSize(c);
+                const std::string title =
+                    grid->Model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+                if (!header->isHidden() && header->sectionSizeHint(c) > width)
+                    faults.push_back(name + ": title \"" + title + "\" is cut");
+                for (int r = 0; r < std::min(grid->Model().rowCount(), 20); ++r, ++rowsSeen) {
+                    const QModelIndex at = grid->Model().index(r, c);
+                    if (at.data().toString().size() > 20) continue; // a name may be cut at its end
+                    if (grid->sizeHintForIndex(at).width() + (grid->showGrid() ? 1 : 0) > width)
+                        faults.push_back(name + ": \"" + at.data().toString().toStdString() + "\" under \"" +
+                                         title + "\" is cut");
+                }
+            }
+        }
+    });
+    Track(windows::PEditWindowForm.PEditWindow); // the work orders open the types list
+    EXPECT_GT(rowsSeen, 50) << "the grids show the sample";
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 

@@ -206,4 +206,25 @@ TEST_F(LinkRoads, AValueOthersHoldIsNeitherRenamedNorChangedNorDeletedUnderThem)
     }
 }
 
+// The company has no language yet: "Naš naziv" of a colour is refused aloud when left, its text kept for the
+// user to correct; given again it is left behind and the cursor goes on. Nothing is stored in no language.
+TEST_F(LinkRoads, AColoursNameInTheCompanysMissingLanguageIsToldAndKept) {
+    app::WBegin.PodaciPoduzeca.Jezik = 0;
+    PrikaziBoje(caller.get(), 0, 0);
+    auto* f = Track(SifBoja.SifarnikBoja);
+    ASSERT_NE(f, nullptr);
+    const Strings names = Rows("Global", "IME_BOJA.DB", {"Boja", "Govor", "Naziv"});
+    f->eNaziv3->SetFocus();
+    dialogs.Calls.clear();
+    fwtest::Type(f->eNaziv3, "Crna");
+    QTest::keyClick(f->eNaziv3, Qt::Key_Tab);
+    EXPECT_EQ(dialogs.Texts(), Strings{NoOwnLanguageText});
+    EXPECT_EQ(f->ActiveControl(), f->eNaziv3);
+    EXPECT_EQ(f->eNaziv3->Text(), "Crna") << "kept for the user to correct or leave";
+    QTest::keyClick(f->eNaziv3, Qt::Key_Tab);
+    EXPECT_EQ(dialogs.Texts().size(), 1u);
+    EXPECT_NE(f->ActiveControl(), f->eNaziv3);
+    EXPECT_EQ(Rows("Global", "IME_BOJA.DB", {"Boja", "Govor", "Naziv"}), names);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "base/Exceptions.h"
 #include "engine/TableImage.h"
 #include "fw/db/FieldClasses.h"
+#include "kit/MyTable.h"
 #include "kit/RecordMade.h"
 #include "registers/Atomi.h"
 #include "registers/Openers.h"
@@ -680,6 +681,41 @@ TEST_F(ArtikliTest, ACodeOfBlanksIsEmpty) {
     Press(*units, Qt::Key_Return);
     EXPECT_TRUE(Asked().empty()) << ::testing::PrintToString(Asked());
     EXPECT_EQ(Rows("Global", "JEDINICE.DB", {"Sifra"}), Strings{"KOM"});
+}
+
+// Another station deletes the article shown, one of the supplier's two: the first edit of a name, whose
+// record belongs to the article, says so (not that the record is still to be made), the form then shows what
+// is stored, and nothing lands.
+TEST_F(ArtikliTest, AnArticleDeletedByAnotherStationIsToldAsDeleted) {
+    Add("Global", "SIF_ROBE.DB", {"Partner", "Sifra", "Code", "Proizvodi", "Naziv"},
+        {{"2", "B1", "77", "2", "Drugi"}});
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    Type(*f, "Fenster");
+    Press(*f, Qt::Key_Return);
+    f->cSifra->SetFocus();
+    for (fw::TDataSet* t : std::initializer_list<fw::TDataSet*>{f->tSifRobe, f->tSifRobe2, f->tRoba,
+                                                                f->tImeRobe, f->tImeRobe2, f->tSifRobe3})
+        if (t->State() != fw::dsBrowse) t->Post();
+    app::DBMine.MultiUser = true;
+    for (const char* table : {"SIF_ROBE.DB", "ROBA.DB", "IME_ROBE.DB"}) {
+        fw::TTable t;
+        Setup(t, "Global", table);
+        t.Open();
+        for (t.First(); !t.Eof();)
+            if (t.FindField("Sifra") && t.FieldByName("Sifra").AsString() == "B1")
+                t.Next();
+            else
+                t.Delete();
+    }
+    dialogs.Calls.clear();
+    f->eNaziv->SetFocus();
+    Type(*f, "XY");
+    EXPECT_EQ(dialogs.Texts(), Strings{kit::RecordDeletedText});
+    EXPECT_EQ(f->cSifra->Text(), "B1") << "the form shows the article that is left";
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(Articles().empty());
+    EXPECT_EQ(Codes(), Strings{"2|B1|77|2|Drugi"});
 }
 
 } // namespace

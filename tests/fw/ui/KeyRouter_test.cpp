@@ -98,6 +98,14 @@ TEST_F(KeyRouting, CroatianLettersArriveAsCodePage1250AndAreTyped) {
     EXPECT_EQ(form->edit->Text(), "šđ");
 }
 
+TEST_F(KeyRouting, AnAltLetterNoButtonTakesTypesNothing) {
+    QTest::keyClick(form->edit, Qt::Key_A);
+    QTest::keyClick(form->edit, Qt::Key_D, Qt::AltModifier);
+    QTest::keyClick(form->edit, Qt::Key_5, Qt::AltModifier);
+    EXPECT_EQ(form->edit->Text(), "a");
+    EXPECT_EQ(form->log.back(), "edit down 53"); // the key itself still reaches the control
+}
+
 TEST_F(KeyRouting, CtrlEnterGivesNoEnterCharacter) {
     form->KeyPreview = true;
     QTest::keyClick(form->edit, Qt::Key_Return, Qt::ControlModifier);

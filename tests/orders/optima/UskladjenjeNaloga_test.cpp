@@ -7,6 +7,7 @@
 #include "app/data/DBMine.h"
 #include "app/data/WBegin.h"
 #include "app/data/WriteHooks.h"
+#include "base/Exceptions.h"
 #include "orders/optima/OtisakRada.h"
 #include "orders/optima/RadniNalog.h"
 #include "orders/optima/UskladjenjeNaloga.h"
@@ -117,7 +118,7 @@ protected:
     using Polja = std::initializer_list<std::pair<const char*, std::optional<double>>>;
 
     // Sets the fields (nullopt: emptied) and posts; the refusal's text, "" when stored.
-    static std::string Upisi(app::TMyTableX& t, Polja polja) {
+    std::string Upisi(app::TMyTableX& t, Polja polja) {
         try {
             for (const auto& [ime, v] : polja) {
                 fw::TField& f = t.FieldByName(ime);
@@ -132,16 +133,17 @@ protected:
             return {};
         } catch (const std::exception& e) {
             t.Cancel();
-            return e.what();
+            // A refusal of the rules is told and ends silently.
+            return base::IsSilent(e) && !shown.empty() ? shown.back() : e.what();
         }
     }
-    static std::string Nova(app::TMyTableX& t, int stavka, Polja p) {
+    std::string Nova(app::TMyTableX& t, int stavka, Polja p) {
         t.Append();
         t.FieldByName("BrojRN").SetAsInteger(RN);
         t.FieldByName("Stavka").SetAsInteger(stavka);
         return Upisi(t, p);
     }
-    static std::string Uredi(app::TMyTableX& t, int stavka, Polja p) {
+    std::string Uredi(app::TMyTableX& t, int stavka, Polja p) {
         t.Refresh();
         if (!t.FindKey({Value::Int(RN), Value::Int(stavka)})) return "no item " + std::to_string(stavka);
         t.Edit();
@@ -239,6 +241,7 @@ TEST_F(Uskladjenje, AWriteTheTablesRefuseChangesNothing) {
     EXPECT_EQ(Uredi(*b, 1, {{"Sirina", -5}}), "Širina mora biti veća od nule !!!");
     EXPECT_EQ(Uredi(*b, 1, {{"Visina", 0}}), "Morate unijeti: Visina !!!"); // a 0 is stored empty
     EXPECT_EQ(Uredi(*b, 1, {{"Kolicina", std::nullopt}}), "Morate unijeti: Količina !!!");
+    EXPECT_EQ(Uredi(*b, 1, {{"Tip", std::nullopt}}), "Morate unijeti: Tip prozora !!!");
     EXPECT_THAT(Uredi(*b, 1, {{"Sirina", 120}}),
                 ::testing::StartsWith("Tip prozora T502 ne može se izraditi"));
     EXPECT_EQ(Slika(), prije);
@@ -247,6 +250,12 @@ TEST_F(Uskladjenje, AWriteTheTablesRefuseChangesNothing) {
     EXPECT_EQ(Nova(*b, 2, {{"Tip", 501}}),
               "Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.");
     EXPECT_THAT(ordertables::StoredOrders(root).Items(RN), ElementsAre(1));
+    // Nor one of no order at all (appended under an order whose row the dataset no longer finds).
+    b->Append();
+    b->FieldByName("Stavka").SetAsInteger(1);
+    EXPECT_EQ(Upisi(*b, {{"Tip", 501}}),
+              "Nalog je u međuvremenu obrisao drugi korisnik.\r\nStavka nije spremljena.");
+    EXPECT_THAT(ordertables::StoredOrders(root).Items(0), IsEmpty());
 }
 
 TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
@@ -257,6 +266,7 @@ TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
             "");
     ordertables::AddRow(root, "Lokal", "RNOPTIMA.DB",
                         {{"RadniNalog", Value::Int(RN)}, {"Rbr", Value::Int(1)}});
+    orders::ZapisiOtisak(RN, orders::OtisakRada{{"lists", "1"}});
     auto glave = Tablica("RADNINAL.DB", "Code");
     ASSERT_TRUE(glave->FindKey({Value::Int(RN)}));
     // An item held elsewhere: refused, and every row as it was.
@@ -266,8 +276,11 @@ TEST_F(Uskladjenje, AnOrdersDeleteTakesItsItemsCopiesAndListOrNothing) {
     a->Edit();
     EXPECT_THROW(glave->Delete(), std::exception);
     EXPECT_EQ(Slika(), prije);
+    EXPECT_TRUE(orders::CitajOtisak(RN));
     a->Cancel();
     glave->Delete();
+    // The stamp goes with the lists: it would vouch for another order's under the same code.
+    EXPECT_FALSE(orders::CitajOtisak(RN));
     EXPECT_THAT(ordertables::StoredOrders(root).Items(RN), IsEmpty());
     EXPECT_THAT(windows::KopijeNaloga(RN), IsEmpty());
     EXPECT_THAT(ordertables::RowsOf(root, "RNOPTIMA.DB", "RadniNalog", RN, {"Rbr"}), IsEmpty());
