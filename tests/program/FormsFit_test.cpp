@@ -11,7 +11,6 @@
 #include "kit/sifra.h"
 #include "orders/workorder/WRadNal.h"
 #include "program/Arh.h"
-#include "program/SampleWorkshop.h"
 #include "registers/Artikli.h"
 #include "registers/Atomi.h"
 #include "registers/Banke.h"
@@ -24,7 +23,7 @@
 #include "registers/Sif_Boja.h"
 #include "registers/Sif_Part.h"
 #include "registers/Stope.h"
-#include "tests/registers/RegisterFixture.h"
+#include "tests/program/SampleRegisterTest.h"
 #include "windows/designer/EditWindow.h"
 #include "windows/systems/P_art.h"
 #include "windows/systems/WSistem.h"
@@ -58,7 +57,7 @@ bool RawFieldName(const QString& text) {
     return false;
 }
 
-class FormsFit : public regtest::RegisterTest {
+class FormsFit : public programtest::SampleRegisterTest {
 protected:
     template <class F> void Measure() {
         std::unique_ptr<F> form(fw::CreateForm<F>(nullptr));
@@ -186,13 +185,7 @@ TEST_F(FormsFit, EveryFormFitsA1024x768ScreenWithItsLabelsWhole) {
 TEST_F(FormsFit, EveryGridShowsItsTitlesAndTheSamplesCodesWhole) {
     app::WBegin.PodaciPoduzeca.OwnPartner = 1;
     app::WBegin.PodaciPoduzeca.Jezik = 1;
-    for (const app::TableDefinition& d : app::GlobalTables())
-        Make("Global", d.FileName);
-    for (const app::TableDefinition& d : app::LokalTables())
-        Make("Lokal", d.FileName);
-    Add("Global", "PARTNER.DB", {"Sifra", "Naziv"}, {{"LUMENO", "Lumeno d.o.o."}});
-    Add("Lokal", "SIF_PART.DB", {"Sifra", "Dobavljac", "Drzava", "Partner"}, {{"LUMENO", "D", "J", "1"}});
-    app::WriteSampleWorkshop(1);
+    StageSample(1);
     int rowsSeen = 0;
     EveryForm([&](fw::Form& form) {
         form.Show();                       // the tables open and the grids fill

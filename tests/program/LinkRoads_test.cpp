@@ -2,11 +2,9 @@
 // that other rows hold would be renamed, changed or deleted is refused with what uses it, and afterwards
 // every article, colour, system, tariff group, type and order still finds what it found.
 
-#include "app/tables/StageFolder.h"
 #include "app/tables/TableDefinitions.h"
 #include "kit/KeyFields.h"
 #include "kit/LookupFields.h"
-#include "program/SampleWorkshop.h"
 #include "registers/Artikli.h"
 #include "registers/Atomi.h"
 #include "registers/Banke.h"
@@ -15,8 +13,8 @@
 #include "registers/PlainRegisters.h"
 #include "registers/Sif_Boja.h"
 #include "registers/Sif_Part.h"
+#include "tests/program/SampleRegisterTest.h"
 #include "tests/registers/LinkCheck.h"
-#include "tests/registers/RegisterFixture.h"
 #include "windows/typelist/PEWin.h"
 
 #include <gmock/gmock.h>
@@ -79,21 +77,14 @@ const Road Roads[] = {
      "Nije dozvoljena promjena poduzeća za šifru GRADNJA-HORVAT,\r\njer je koriste: 1 radni nalog (1/2026)."},
 };
 
-class LinkRoads : public regtest::RegisterTest {
+class LinkRoads : public programtest::SampleRegisterTest {
 protected:
     LinkRoads() {
         app::WBegin.PodaciPoduzeca.OwnPartner = Own;
         app::WBegin.PodaciPoduzeca.Jezik = 1;
         app::WBegin.PodaciPoduzeca.Zemlja = 1;
         app::WBegin.PodaciPoduzeca.Sifra = "LUMENO";
-        for (const app::TableDefinition& d : app::GlobalTables())
-            Make("Global", d.FileName);
-        for (const app::TableDefinition& d : app::LokalTables())
-            Make("Lokal", d.FileName);
-        Add("Global", "PARTNER.DB", {"Sifra", "Naziv"}, {{"LUMENO", "Lumeno d.o.o."}});
-        Add("Lokal", "SIF_PART.DB", {"Sifra", "Dobavljac", "Drzava", "Partner"}, {{"LUMENO", "D", "J", "1"}});
-        app::WriteLinkTable(folder.Path(), {});
-        app::WriteSampleWorkshop(Own);
+        StageSample(Own, true);
         // What the sample leaves out: an account of two tariff groups, a bank of two companies, a packing
         // quantity with its label.
         Add("Global", "KONTA.DB", {"Konto", "Code", "Naziv"}, {{"2600", "12600", "Konto robe"}});
