@@ -20,6 +20,21 @@ namespace {
 
 using Clock = LockFile::Clock;
 
+// How long a wait for a lock that comes free next asks again before it sleeps: a write's turn where its syncs
+// cost next to nothing.
+constexpr auto SpinTime = std::chrono::microseconds(200);
+
+// A moment between two asks that leaves the core to its other thread.
+void CpuPause() {
+    for (int i = 0; i < 64; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+}
+
 struct flock Request(std::int64_t start, std::int64_t len, short type) {
     struct flock fl {};
     fl.l_type = type;
@@ -196,10 +211,12 @@ Clock::duration LockFile::LongestSleep() {
     return *longestSleep_;
 }
 
-bool LockFile::WaitFor(std::int64_t start, std::int64_t len, LockKind kind, Clock::time_point until) {
+bool LockFile::WaitFor(std::int64_t start, std::int64_t len, LockKind kind, Clock::time_point until,
+                       bool spin) {
     if (kind == LockKind::Exclusive && !writable_) return false;
     struct flock fl = Request(start, len, TypeOf(kind));
     WakeTimer* timer = SleepingWaits() ? &ThreadTimer() : nullptr;
+    if (spin && Spun(start, len, kind, until)) return true;
     for (;;) {
         const auto now = Clock::now();
         if (now >= until) return false;
@@ -217,9 +234,22 @@ bool LockFile::WaitFor(std::int64_t start, std::int64_t len, LockKind kind, Cloc
     }
 }
 
+// A writer holds the lock for a fraction of a millisecond where the files sync fast; going to sleep and being
+// woken costs about as much again, and the holder pays for waking us too. So on a file system of this machine
+// a wait first asks again for a short while, then sleeps.
+bool LockFile::Spun(std::int64_t start, std::int64_t len, LockKind kind, Clock::time_point until) {
+    if (LongestSleep() != Clock::duration::max()) return false; // each ask would go to the server
+    const auto end = std::min(until, Clock::now() + SpinTime);
+    do {
+        CpuPause();
+        if (TryLock(start, len, kind)) return true;
+    } while (Clock::now() < end);
+    return false;
+}
+
 bool LockFile::LockWithin(std::int64_t start, std::int64_t len, LockKind kind, int millis) {
     if (TryLock(start, len, kind)) return true;
-    return WaitFor(start, len, kind, Clock::now() + std::chrono::milliseconds(millis));
+    return WaitFor(start, len, kind, Clock::now() + std::chrono::milliseconds(millis), false);
 }
 
 std::int64_t LockFile::FileStamp() const {
@@ -229,11 +259,11 @@ std::int64_t LockFile::FileStamp() const {
 }
 
 bool LockFile::WaitWhileMoving(std::int64_t start, std::int64_t len, std::chrono::milliseconds stuck,
-                               const std::function<std::uint64_t()>& changes) {
+                               const std::function<std::uint64_t()>& changes, bool spin) {
     if (TryLock(start, len, LockKind::Exclusive)) return true;
     Progress progress(
         stuck, [&] { return changes() * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(FileStamp()); });
-    while (!WaitFor(start, len, LockKind::Exclusive, progress.Deadline()))
+    while (!WaitFor(start, len, LockKind::Exclusive, progress.Deadline(), spin))
         if (!progress.Moving()) return false;
     return true;
 }
@@ -245,10 +275,12 @@ bool LockFile::LockInTurn(std::int64_t start, std::int64_t len, int stuckMillis,
     // First the next turn: only one open waits with it, and the holder's next write waits behind that one.
     // (This process holds it already while it holds the other stations off.)
     const bool turnHere = turnsHeldHere > 0;
-    if (!turnHere && !WaitWhileMoving(lockspace::Turn, 1, stuck, changes)) return false;
+    // The turn comes after a whole write at least: that wait sleeps. The lock comes next, as soon as its
+    // holder is done.
+    if (!turnHere && !WaitWhileMoving(lockspace::Turn, 1, stuck, changes, false)) return false;
     bool locked = false;
     try {
-        locked = WaitWhileMoving(start, len, stuck, changes);
+        locked = WaitWhileMoving(start, len, stuck, changes, true);
     } catch (...) {
         if (!turnHere) Unlock(lockspace::Turn, 1);
         throw;
@@ -263,7 +295,7 @@ bool LockFile::LockBetweenWrites(std::int64_t start, std::int64_t len, LockKind 
     const bool turn = TryLock(lockspace::Turn, 1, LockKind::Exclusive);
     bool locked = false;
     try {
-        locked = WaitFor(start, len, kind, until);
+        locked = WaitFor(start, len, kind, until, true);
     } catch (...) {
         if (turn) Unlock(lockspace::Turn, 1);
         throw;

@@ -2,7 +2,8 @@
 // Cross-process locks: open-file-description locks on bytes far past the end of the .DB file. They conflict
 // between separate opens even inside one process and vanish with the process. A wait for a lock sleeps in
 // the kernel, which hands the lock over the moment its holder lets it go; a timer of the waiting thread
-// ends the sleep when the wait has lasted long enough.
+// ends the sleep when the wait has lasted long enough. The writer next in turn first asks again for a
+// fraction of a millisecond (on a file system of this machine), as a write takes about that long.
 
 #include "base/FileIo.h"
 
@@ -63,10 +64,13 @@ public:
 
 private:
     // One wait in the kernel for the lock, ended at `until` at the latest; true when it was granted.
-    bool WaitFor(std::int64_t start, std::int64_t len, LockKind kind, Clock::time_point until);
+    // `spin`: asks again for a short while first (a lock that is next to come free).
+    bool WaitFor(std::int64_t start, std::int64_t len, LockKind kind, Clock::time_point until, bool spin);
+    // Asks for the lock again and again for a short while; true when it was granted.
+    bool Spun(std::int64_t start, std::int64_t len, LockKind kind, Clock::time_point until);
     // Waits for an exclusive lock as long as the table moves; false once it stood still for `stuck`.
     bool WaitWhileMoving(std::int64_t start, std::int64_t len, std::chrono::milliseconds stuck,
-                         const std::function<std::uint64_t()>& changes);
+                         const std::function<std::uint64_t()>& changes, bool spin);
     // Changes whenever a writer changes the .DB file.
     std::int64_t FileStamp() const;
     [[noreturn]] void ThrowRefused(int error) const;

@@ -26,7 +26,9 @@ constexpr std::size_t JournalPage = 4096;
 // The notes of recent writes ride at the end of the body: entries, their byte count and this mark.
 constexpr char NotesMark[4] = {'N', 'O', 'T', 'E'};
 constexpr std::size_t MaxNotes = 512;
-constexpr std::size_t MaxNoteBytes = 32768;
+constexpr std::size_t MaxNoteBytes = 8192;
+// Notes as long as an earlier build wrote them are still read.
+constexpr std::size_t MaxNoteBytesRead = 32768 + 4096;
 // The sums of the ranges' sectors before the write ride between the writes and the notes, announced in the
 // body's spare bytes after the table's identity (older builds skip both).
 constexpr char BeforeMark[4] = {'P', 'R', 'E', '1'};
@@ -34,8 +36,9 @@ constexpr std::size_t Sector = 512;
 
 using Notes = std::vector<std::pair<std::uint64_t, std::string>>;
 
-// Entries: generation (u64), length (u32), note bytes.
-bool ParseNotes(const unsigned char* p, std::size_t len, Notes& out) {
+// Entries: generation (u64), length (u32), note bytes. Calls `each(at, generation, length)` for every entry,
+// `at` the offset of its bytes; false when the entries do not fill `len` exactly.
+template <class Each> bool WalkNotes(const unsigned char* p, std::size_t len, Each&& each) {
     std::size_t pos = 0;
     while (pos < len) {
         if (pos + 12 > len) return false;
@@ -43,20 +46,42 @@ bool ParseNotes(const unsigned char* p, std::size_t len, Notes& out) {
         const std::uint32_t n = codec::GetU32(p + pos + 8);
         pos += 12;
         if (pos + n > len) return false;
-        out.emplace_back(generation, std::string(reinterpret_cast<const char*>(p + pos), n));
+        each(pos, generation, n);
         pos += n;
     }
     return true;
 }
 
+// The notes of the writes after generation `after` (a catch-up needs only those: the rest are walked, not
+// copied).
+bool ParseNotes(const unsigned char* p, std::size_t len, Notes& out, std::uint64_t after) {
+    return WalkNotes(p, len, [&](std::size_t at, std::uint64_t generation, std::uint32_t n) {
+        if (generation > after)
+            out.emplace_back(generation, std::string(reinterpret_cast<const char*>(p + at), n));
+    });
+}
+
 // The notes section at the end of a body, if it has one.
-bool NotesOf(const std::string& body, std::size_t writesEnd, Notes& out) {
+bool NotesOf(const std::string& body, std::size_t writesEnd, Notes& out, std::uint64_t after) {
     if (body.size() < writesEnd + 8) return false;
     const auto* end = codec::Bytes(body) + body.size();
     if (std::memcmp(end - 4, NotesMark, 4) != 0) return false;
     const std::uint32_t len = codec::GetU32(end - 8);
     if (len != body.size() - 8 - writesEnd) return false;
-    return ParseNotes(codec::Bytes(body) + writesEnd, len, out);
+    return ParseNotes(codec::Bytes(body) + writesEnd, len, out, after);
+}
+
+// The tail of the notes (valid entries, as ReadNoteBytes gives them) that stays beside a new note of
+// `newNote` bytes: at most MaxNotes entries in all and MaxNoteBytes, the new note always.
+std::string KeptNotes(const std::string& notes, std::size_t newNote) {
+    std::vector<std::size_t> starts;
+    WalkNotes(codec::Bytes(notes), notes.size(),
+              [&](std::size_t at, std::uint64_t, std::uint32_t) { starts.push_back(at - 12); });
+    std::size_t drop = 0;
+    while (drop < starts.size() &&
+           (starts.size() - drop + 1 > MaxNotes || notes.size() - starts[drop] + 12 + newNote > MaxNoteBytes))
+        ++drop;
+    return drop == starts.size() ? std::string() : notes.substr(starts[drop]);
 }
 
 void WriteAll(int fd, const void* data, std::size_t len, std::uint64_t offset, const std::string& name) {
@@ -245,7 +270,7 @@ std::uint64_t Journal::Generation() {
 // Reads the transaction the journal holds (pending or done); false when there is none, it is torn, or it
 // belongs to other files than these.
 bool Journal::ReadTransaction(TableFiles& files, std::uint32_t& status, std::uint64_t& generation,
-                              Transaction& t, Notes* notes) {
+                              Transaction& t, Notes* notes, std::uint64_t notesAfter) {
     const int fd = Fd(false);
     if (fd < 0) return false;
     unsigned char head[HeadBytes];
@@ -308,26 +333,34 @@ bool Journal::ReadTransaction(TableFiles& files, std::uint32_t& status, std::uin
         MarkIdle(fd);
         return false;
     }
-    if (notes != nullptr && !NotesOf(body, pos, *notes)) notes->clear();
+    if (notes != nullptr && !NotesOf(body, pos, *notes, notesAfter)) notes->clear();
     return true;
 }
 
-Notes Journal::ReadNotes(int fd) {
-    Notes notes;
+std::string Journal::ReadNoteBytes(int fd) {
     unsigned char head[HeadBytes];
-    if (!ReadAll(fd, head, sizeof head, 0) || std::memcmp(head, Magic, 8) != 0) return notes;
-    if (codec::GetU32(head + 16) != Idle) return notes;
+    if (!ReadAll(fd, head, sizeof head, 0) || std::memcmp(head, Magic, 8) != 0) return {};
+    if (codec::GetU32(head + 16) != Idle) return {};
     const std::uint32_t len = codec::GetU32(head + 20);
     unsigned char tail[8];
-    if (len < 8 || !ReadAll(fd, tail, sizeof tail, HeadBytes + len - 8)) return notes;
-    if (std::memcmp(tail + 4, NotesMark, 4) != 0) return notes;
+    if (len < 8 || !ReadAll(fd, tail, sizeof tail, HeadBytes + len - 8)) return {};
+    if (std::memcmp(tail + 4, NotesMark, 4) != 0) return {};
     const std::uint32_t n = codec::GetU32(tail);
-    if (n > len - 8 || n > MaxNoteBytes + 4096) return notes;
+    if (n > len - 8 || n > MaxNoteBytesRead) return {};
     std::string bytes(n, '\0');
-    if (!ReadAll(fd, bytes.data(), n, HeadBytes + len - 8 - n)) return notes;
-    if (!ParseNotes(codec::Bytes(bytes), n, notes)) notes.clear();
+    if (!ReadAll(fd, bytes.data(), n, HeadBytes + len - 8 - n)) return {};
     // Only an unbroken run up to the journal's own generation tells what changed.
-    if (!notes.empty() && notes.back().first != codec::GetU64(head + 8)) notes.clear();
+    std::uint64_t last = 0;
+    if (!WalkNotes(codec::Bytes(bytes), n, [&](std::size_t, std::uint64_t g, std::uint32_t) { last = g; }) ||
+        last != codec::GetU64(head + 8))
+        return {};
+    return bytes;
+}
+
+Notes Journal::ReadNotes(int fd, std::uint64_t after) {
+    Notes notes;
+    const std::string bytes = ReadNoteBytes(fd);
+    if (!ParseNotes(codec::Bytes(bytes), bytes.size(), notes, after)) notes.clear();
     return notes;
 }
 
@@ -358,7 +391,7 @@ bool Journal::ChangesSince(TableFiles& files, std::uint64_t from, std::uint64_t 
         std::uint32_t status = Pending;
         std::uint64_t held = 0;
         try {
-            if (!ReadTransaction(files, status, held, last, &all) || status != Idle || held != to)
+            if (!ReadTransaction(files, status, held, last, &all, from) || status != Idle || held != to)
                 return false;
         } catch (const DamagedFile&) {
             return false;
@@ -371,7 +404,7 @@ bool Journal::ChangesSince(TableFiles& files, std::uint64_t from, std::uint64_t 
         if (fd < 0 || !ReadAll(fd, identity, sizeof identity, HeadBytes + 4 + 24) ||
             codec::GetU64(identity) != TableIdentity(files))
             return false;
-        all = ReadNotes(fd);
+        all = ReadNotes(fd, from);
         if (all.empty() || all.back().first != to) return false;
     }
     notes.clear();
@@ -485,18 +518,9 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     const Transaction& t = Coalesced(whole, merged, files);
     const int fd = Fd(true);
     const std::uint64_t generation = Generation() + 1;
-    // The notes of the last writes, this one's added, kept to a few kilobytes.
-    Notes notes = ReadNotes(fd);
-    notes.emplace_back(generation, t.Note);
-    std::size_t noteBytes = 0;
-    for (const auto& n : notes)
-        noteBytes += 12 + n.second.size();
-    std::size_t drop = 0;
-    while (drop + 1 < notes.size() && (notes.size() - drop > MaxNotes || noteBytes > MaxNoteBytes)) {
-        noteBytes -= 12 + notes[drop].second.size();
-        ++drop;
-    }
-    notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(drop));
+    // The notes of the last writes, this one's added, kept to a few kilobytes: carried over as they stand.
+    const std::string kept = KeptNotes(ReadNoteBytes(fd), t.Note.size());
+    const std::size_t noteBytes = kept.size() + 12 + t.Note.size();
     const std::vector<std::uint64_t> before = SectorSums(t, files);
     std::size_t len = 4 + 24 + 16 + 8 * before.size() + noteBytes + 8;
     for (const auto& w : t.Writes)
@@ -529,12 +553,12 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
         codec::PutU64(p + pos, sum);
         pos += 8;
     }
-    for (const auto& [g, note] : notes) {
-        codec::PutU64(p + pos, g);
-        codec::PutU32(p + pos + 8, static_cast<std::uint32_t>(note.size()));
-        std::memcpy(p + pos + 12, note.data(), note.size());
-        pos += 12 + note.size();
-    }
+    std::memcpy(p + pos, kept.data(), kept.size());
+    pos += kept.size();
+    codec::PutU64(p + pos, generation);
+    codec::PutU32(p + pos + 8, static_cast<std::uint32_t>(t.Note.size()));
+    std::memcpy(p + pos + 12, t.Note.data(), t.Note.size());
+    pos += 12 + t.Note.size();
     codec::PutU32(p + pos, static_cast<std::uint32_t>(noteBytes));
     std::memcpy(p + pos + 4, NotesMark, 4);
     std::uint64_t sum = codec::Checksum(p + 8, 16);

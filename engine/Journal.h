@@ -102,10 +102,15 @@ private:
     // Writes the transaction into the files and syncs every file it touched.
     void Apply(const Transaction& t, TableFiles& files);
     void MarkIdle(int fd);
+    // `notes`, when given, gets the notes of the writes after generation `notesAfter`.
     bool ReadTransaction(TableFiles& files, std::uint32_t& status, std::uint64_t& generation, Transaction& t,
-                         std::vector<std::pair<std::uint64_t, std::string>>* notes = nullptr);
-    // The notes the finished journal on disk carries (none when it carries none, or is not finished).
-    std::vector<std::pair<std::uint64_t, std::string>> ReadNotes(int fd);
+                         std::vector<std::pair<std::uint64_t, std::string>>* notes = nullptr,
+                         std::uint64_t notesAfter = 0);
+    // The notes the finished journal on disk carries, as stored (empty when it carries none, or is not
+    // finished, or they do not run unbroken up to its generation).
+    std::string ReadNoteBytes(int fd);
+    // Those notes of the writes after generation `after`.
+    std::vector<std::pair<std::uint64_t, std::string>> ReadNotes(int fd, std::uint64_t after);
     static std::uint64_t TableIdentity(TableFiles& files);
     // The checksums of the sectors of every write's range as the files hold them now.
     static std::vector<std::uint64_t> SectorSums(const Transaction& t, TableFiles& files);
