@@ -125,17 +125,30 @@ std::vector<ByteRange> PrimaryIndexFile::Update(const std::vector<std::unique_pt
 
     // The keys the entries had, by block, for shifted entries whose rows are not in memory.
     std::string oldLevel1;
-    std::vector<std::uint32_t> oldEntryOf; // block -> old entry + 1 (0: none)
-    if (known && shifted) {
+    const bool byOldEntry = known && shifted;
+    // Block -> old entry + 1 (0: none), kept from call to call and cleared block by block on the way out: an
+    // update costs what its entries cost, not the whole range of block numbers.
+    struct Noted {
+        std::vector<std::uint32_t>& of;
+        std::vector<std::uint16_t> blocks;
+        ~Noted() {
+            for (const std::uint16_t b : blocks)
+                of[b] = 0;
+        }
+    } noted{oldEntryOf_, {}};
+    if (byOldEntry) {
         oldLevel1 = level1_;
-        oldEntryOf.assign(std::size_t{UINT16_MAX} + 1, 0);
-        for (std::size_t i = 0; i < entries_; ++i)
-            oldEntryOf[EntryBlock(i)] = static_cast<std::uint32_t>(i + 1);
+        oldEntryOf_.resize(std::size_t{UINT16_MAX} + 1, 0);
+        noted.blocks.reserve(entries_);
+        for (std::size_t i = 0; i < entries_; ++i) {
+            noted.blocks.push_back(EntryBlock(i));
+            oldEntryOf_[noted.blocks.back()] = static_cast<std::uint32_t>(i + 1);
+        }
     }
     auto firstKey = [&](const Chunk& c) -> const unsigned char* {
         if (known) {
             if (const unsigned char* rec = known(c.Front())) return rec;
-            if (const std::uint32_t e = oldEntryOf.empty() ? 0 : oldEntryOf[c.Block]; e > 0) {
+            if (const std::uint32_t e = byOldEntry ? oldEntryOf_[c.Block] : 0; e > 0) {
                 const std::size_t i = e - 1;
                 return Bytes(oldLevel1) + i * entryBytes_;
             }

@@ -129,6 +129,7 @@ private:
     std::vector<std::uint32_t> pageSums_; // records under each level-1 page
     std::vector<RowId> entryFirst_;       // records before every EntryGroup-th entry, after AdoptLevel1
     std::size_t entries_ = 0;
+    std::vector<std::uint32_t> oldEntryOf_; // Update's block -> old entry + 1, all 0 between calls
 };
 
 } // namespace engine::codec
