@@ -216,7 +216,13 @@ bool LockFile::WaitFor(std::int64_t start, std::int64_t len, LockKind kind, Cloc
     if (kind == LockKind::Exclusive && !writable_) return false;
     struct flock fl = Request(start, len, TypeOf(kind));
     WakeTimer* timer = SleepingWaits() ? &ThreadTimer() : nullptr;
-    if (spin && Spun(start, len, kind, until)) return true;
+    const auto began = Clock::now();
+    // Waits that took longer than a spin lasts (a disk's syncs) no longer spin: the next sleeps at once.
+    auto granted = [&] {
+        if (spin) waitEstimate_ = (3 * waitEstimate_ + (Clock::now() - began)) / 4;
+        return true;
+    };
+    if (spin && waitEstimate_ <= SpinTime && Spun(start, len, kind, until)) return granted();
     for (;;) {
         const auto now = Clock::now();
         if (now >= until) return false;
@@ -224,12 +230,12 @@ bool LockFile::WaitFor(std::int64_t start, std::int64_t len, LockKind kind, Cloc
             const int rc = base::Fs().Lock(fd_.Get(), F_OFD_SETLKW, &fl);
             const int error = errno;
             timer->Disarm();
-            if (rc == 0) return true;
+            if (rc == 0) return granted();
             if (error != EINTR) ThrowRefused(error);
             continue; // the sleep's time is up, or another signal: the loop tells which
         }
         // No timer to end a sleep: tries after short pauses.
-        if (TryLock(start, len, kind)) return true;
+        if (TryLock(start, len, kind)) return granted();
         std::this_thread::sleep_for(std::min<Clock::duration>(until - now, std::chrono::microseconds(200)));
     }
 }

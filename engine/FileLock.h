@@ -3,7 +3,8 @@
 // between separate opens even inside one process and vanish with the process. A wait for a lock sleeps in
 // the kernel, which hands the lock over the moment its holder lets it go; a timer of the waiting thread
 // ends the sleep when the wait has lasted long enough. The writer next in turn first asks again for a
-// fraction of a millisecond (on a file system of this machine), as a write takes about that long.
+// fraction of a millisecond (on a file system of this machine), as long as its waits have lately been that
+// short: a write takes about that long where syncs cost next to nothing.
 
 #include "base/FileIo.h"
 
@@ -81,6 +82,7 @@ private:
     base::FileHandle fd_;
     bool writable_ = true;
     std::optional<Clock::duration> longestSleep_;
+    Clock::duration waitEstimate_{}; // how long the waits that may spin took lately
 };
 
 // Keeps other stations from starting a write for a while, so that a read their writes keep spoiling can be
