@@ -407,6 +407,39 @@ TEST_F(LocksTest, AWaitSleepsUntilTheHolderLetsGoOrDies) {
     EXPECT_LE(counting.Tries, 1) << "the wait tried again and again";
 }
 
+// The writer next in turn asks again a while before it sleeps, but once its waits have lasted longer than
+// that (a disk's syncs) it goes to sleep at once: no CPU burnt on a turn that is long in coming.
+TEST_F(LocksTest, TheNextInTurnSpinsOnlyWhileItsWaitsAreShort) {
+    const fs::path db = tmp.Path() / "PARTNER.DB";
+    LockFile waiter(db);
+    LockFile holder(db);
+    CountingLocks counting;
+    const base::ScopedFileSystem use(counting);
+    // One wait: the tries before its first sleep; the holder lets go `held` after the waiter fell asleep.
+    auto triesBeforeSleep = [&](std::chrono::milliseconds held) {
+        EXPECT_TRUE(holder.TryLock(lockspace::Apply, 1, LockKind::Exclusive));
+        counting.Tries = 0;
+        counting.Sleeps = 0;
+        int tries = 0;
+        std::thread letGo([&] {
+            while (counting.Sleeps == 0)
+                std::this_thread::yield();
+            tries = counting.Tries;
+            std::this_thread::sleep_for(held);
+            holder.Unlock(lockspace::Apply, 1);
+        });
+        EXPECT_TRUE(waiter.LockBetweenWrites(lockspace::Apply, 1, LockKind::Exclusive, 60000));
+        letGo.join();
+        waiter.Unlock(lockspace::Apply, 1);
+        return tries;
+    };
+    EXPECT_GT(triesBeforeSleep(std::chrono::milliseconds(5)), 2) << "the first wait did not spin";
+    for (int i = 0; i < 4; ++i)
+        triesBeforeSleep(std::chrono::milliseconds(5));
+    // The lock, then the turn beside it: asked once each, then asleep.
+    EXPECT_LE(triesBeforeSleep(std::chrono::milliseconds(5)), 2) << "a wait after long ones still spun";
+}
+
 } // namespace
 
 namespace {
