@@ -248,3 +248,46 @@ TEST(KillSafety, WritesMergedInOneSectorKeepTheBytesBetweenThem) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace engine;
+
+// The notes of the last writes ride in the journal: a catch-up a few writes behind gets exactly theirs, in
+// order, however many writes came before; one further behind than the notes reach is told so (and reads the
+// table whole). Notes of every size, so that old ones are dropped for bytes as well as for their count.
+TEST(JournalNotes, ACatchUpGetsTheNotesOfTheWritesSinceAsLongAsTheyReach) {
+    testsupport::TempFolder tmp;
+    tmp.Write("ROBA.DB", std::string(4096, '\0'));
+    TableFiles files(tmp / "ROBA.DB", tmp / "ROBA.PX", tmp / "ROBA.MB", "ROBA.DB");
+    Journal j(tmp / "ROBA.JNL", "ROBA.DB");
+    auto noteOf = [](std::uint64_t generation) {
+        return "n" + std::to_string(generation) + std::string(generation % 97, '.');
+    };
+    std::uint64_t last = 0;
+    for (int i = 0; i < 700; ++i) {
+        Transaction t;
+        t.Writes.push_back({TableFile::Db, static_cast<std::uint64_t>(i % 8) * 512, std::string(16, 'w')});
+        t.Note = noteOf(last + 1);
+        last = j.Commit(t, files);
+    }
+    ASSERT_EQ(last, 700u);
+    std::size_t reach = 0;
+    for (std::uint64_t from = last - 1; from > 0; --from) {
+        std::vector<std::string> notes;
+        Transaction lastWrite;
+        if (!j.ChangesSince(files, from, last, notes, lastWrite)) break;
+        ASSERT_EQ(notes.size(), last - from);
+        for (std::size_t k = 0; k < notes.size(); ++k)
+            ASSERT_EQ(notes[k], noteOf(from + 1 + k)) << "from " << from;
+        reach = notes.size();
+    }
+    // Kept within a few kilobytes, yet far back enough for a station a busy minute behind.
+    EXPECT_GT(reach, 60u);
+    EXPECT_LT(reach, 512u);
+    std::vector<std::string> notes;
+    Transaction lastWrite;
+    EXPECT_FALSE(j.ChangesSince(files, last - reach - 1, last, notes, lastWrite));
+}
+
+} // namespace
