@@ -43,6 +43,12 @@ int RefusalsTold(const fw::TTable& table) {
     const auto* mine = dynamic_cast<const TMyTable*>(&table);
     return mine ? mine->RefusalsTold() : 0;
 }
+
+// The new code whose record waits for its values, not posted yet: its code is the record's own.
+bool WaitingNew(const fw::TTable* table) {
+    const auto* mine = dynamic_cast<const TMyTable*>(table);
+    return mine && mine->Waiting();
+}
 } // namespace
 
 bool ListHasField(const std::string& list, const std::string& field) {
@@ -193,14 +199,14 @@ void TDBKeyField::DoEnter() {
         if (!Analysed) app::AbortWithMessage("Komponenta \"" + Name() + "\" nije potpuno definirana");
         table = Table();
         Entered = true;
-        OldCode = table->State() == fw::dsInsert ? std::string() : Text();
+        OldCode = table->State() == fw::dsInsert && !WaitingNew(table) ? std::string() : Text();
         RefusalsAtEntry = RefusalsTold(*table);
         // Entering the empty key of a browsed table starts a new record.
         if (OldCode.empty() && table->State() != fw::dsInsert && !NameKind()) app::PostAndAppend(table);
     } catch (const std::exception&) {
     }
     if (kind_ != Kind::JustKey && kind_ != Kind::CodeField)
-        TextEdited = table && table->State() == fw::dsInsert;
+        TextEdited = table && table->State() == fw::dsInsert && !WaitingNew(table);
     EntryText = OldCode;
     fw::DBEdit::DoEnter();
     if (app::Hints.HintFollowFocus && !Confirming() && table)
@@ -415,6 +421,7 @@ void TDBKeyField::DropOrPost(fw::TTable& table) {
 }
 
 void TDBKeyField::StepBack(fw::TTable& table) {
+    if (RefusedWhileWaiting(table)) return;
     if (table.State() != fw::dsInsert) {
         DropOrPost(table);
         if (!table.Bof()) table.Prior();
@@ -432,6 +439,7 @@ void TDBKeyField::StepBack(fw::TTable& table) {
 }
 
 void TDBKeyField::StepForward(fw::TTable& table) {
+    if (RefusedWhileWaiting(table)) return;
     if (table.State() != fw::dsInsert) {
         DropOrPost(table);
         if (!table.Eof()) table.Next();
@@ -611,6 +619,8 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
     if (MovedOffUnderField(table)) return set(Outcome::Refused);
     // The typed code is settled here: no post on the way may write it into the current record.
     DataLink().ClearModified();
+    if (WaitingNew(&table))
+        return set(SettleOverWaiting(dynamic_cast<TMyTable&>(table), code, enableControls));
     bool searched = false;
     set(Outcome::Refused);
     const bool found = Lookup(table, code, searched);
@@ -718,6 +728,8 @@ TDBKeyField::Outcome TDBKeyField::Create(fw::TTable& table, const std::string& c
                                          const std::function<void()>& enableControls) {
     Outcome outcome = Outcome::Accepted;
     if (table.Modified()) app::CancelEdit(&table);
+    const fw::TBookmark shown =
+        table.State() == fw::dsBrowse && app::HasRecords(&table) ? table.GetBookmark() : fw::TBookmark();
     struct InsertPostOpen {
         fw::TTable& t;
         ~InsertPostOpen() { app::DisableInsertPost(t); }
@@ -736,17 +748,23 @@ TDBKeyField::Outcome TDBKeyField::Create(fw::TTable& table, const std::string& c
     const std::string written = key.AsString();
     std::string stored = code;
     std::string refusal;
-    try {
-        table.Post();
-        // The table's own checks may have given the record another code (a free number in place of
-        // one another station took meanwhile): that code stands, the typed one is not written back.
-        if (key.AsString() != written) stored = key.AsString();
-    } catch (const std::exception& e) {
-        if (!base::IsSilent(e)) refusal = e.what();
-        // The half-made record goes; the code may have been created by another station meanwhile.
-        if (table.State() == fw::dsInsert) table.Cancel();
-        table.Refresh();
-        outcome = Outcome::Refused;
+    auto* mine = dynamic_cast<TMyTable*>(&table);
+    if (mine && mine->NewRecordWaits && !RequiredValuesGiven(*mine)) {
+        // The record waits, written nowhere, for the values it must hold: it is stored whole once given.
+        mine->Wait(shown);
+    } else {
+        try {
+            table.Post();
+            // The table's own checks may have given the record another code (a free number in place of
+            // one another station took meanwhile): that code stands, the typed one is not written back.
+            if (key.AsString() != written) stored = key.AsString();
+        } catch (const std::exception& e) {
+            if (!base::IsSilent(e)) refusal = e.what();
+            // The half-made record goes; the code may have been created by another station meanwhile.
+            if (table.State() == fw::dsInsert) table.Cancel();
+            table.Refresh();
+            outcome = Outcome::Refused;
+        }
     }
     lastOutcome_ = outcome == Outcome::Refused ? Outcome::Refused : Outcome::Accepted;
     if (outcome == Outcome::Refused) {
@@ -790,15 +808,21 @@ void TDBKeyField::DeleteCode() {
             if (OldCode.empty()) {
                 app::CancelEdit(table);
             } else if (app::AskBrisi(DisplayName, OldCode)) {
-                if (table->State() == fw::dsInsert) {
-                    // The code's record was never posted: dropping the insert is the delete.
-                    table->Cancel();
+                if (auto* mine = dynamic_cast<TMyTable*>(table); mine && mine->Waiting()) {
+                    // A new code waiting for its values was never stored: the delete drops it, and the table
+                    // stands where it stood before it (a picker takes that for no choice).
+                    mine->DropWaiting();
                 } else {
-                    if (table->State() == fw::dsEdit) table->Cancel();
-                    if (OnDelete) OnDelete(*table);
-                    table->Delete();
+                    if (table->State() == fw::dsInsert) {
+                        // The code's record was never posted: dropping the insert is the delete.
+                        table->Cancel();
+                    } else {
+                        if (table->State() == fw::dsEdit) table->Cancel();
+                        if (OnDelete) OnDelete(*table);
+                        table->Delete();
+                    }
+                    table->Last();
                 }
-                table->Last();
                 OldCode = app::HasRecords(table) ? table->FieldByName(DataField()).AsString() : std::string();
             } else {
                 ShowCode(OldCode);

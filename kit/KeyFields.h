@@ -25,6 +25,8 @@ class TTable;
 
 namespace kit {
 
+class TMyTable;
+
 // The pop-out look of a focused key control: applied once at entry and undone once at the leave (a second
 // entry without a leave does not grow it again).
 class FocusLook {
@@ -156,6 +158,12 @@ private:
     bool FieldFull() const;
     // A refusal of OnExitChanged: the record and its master's are cancelled, the entered code comes back.
     void RollBackExitChanged(fw::TTable& table);
+    // Another code typed over a new one that waits for its values (TMyTable::Waiting): the record is not left
+    // for another, stored or new, until it is whole; its own code may be changed.
+    Outcome SettleOverWaiting(TMyTable& table, const std::string& code,
+                              const std::function<void()>& enableControls);
+    // Up, Down, PgUp and PgDn do not leave a waiting new code: told what it still needs.
+    bool RefusedWhileWaiting(fw::TTable& table);
 
     Kind kind_;
     Outcome lastOutcome_ = Outcome::Accepted;

@@ -17,6 +17,7 @@
 #include "fw/ui/Guard.h"
 #include "kit/Mycombo2.h"
 #include "kit/MyForm.h"
+#include "kit/MyTable.h"
 #include "kit/RecordMade.h"
 
 #include <map>
@@ -313,6 +314,8 @@ void LookupControl::WriteData(const std::string& value, bool post) {
                 own->Post();
             else
                 app::PostEditKeepInsert(own);
+            // A new code that waited for this value is stored now, whole.
+            if (auto* mine = dynamic_cast<TMyTable*>(own)) mine->StoreWaiting(false);
         }
     } catch (...) {
         if (insertPost) app::DisableInsertPost(*own);

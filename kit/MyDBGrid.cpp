@@ -9,6 +9,7 @@
 #include "fw/db/Table.h"
 #include "fw/ui/Guard.h"
 #include "kit/ControlsHeld.h"
+#include "kit/MyTable.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -63,8 +64,15 @@ void TMyDBGrid::MarkFocus(bool focused) {
 
 bool TMyDBGrid::ConfirmDelete() {
     // A code that other rows use is refused before the question.
-    if (fw::TDataSet* ds = DataSet(); ds && app::TellUsesOfRow(*ds)) return false;
-    return app::ConfirmGridDelete(true);
+    fw::TDataSet* ds = DataSet();
+    if (ds && app::TellUsesOfRow(*ds)) return false;
+    if (!app::ConfirmGridDelete(true)) return false;
+    // A new code still waiting for its values was never stored: the delete drops it.
+    if (auto* mine = dynamic_cast<TMyTable*>(ds); mine && mine->Waiting()) {
+        mine->DropWaiting();
+        return false;
+    }
+    return true;
 }
 
 bool TMyDBGrid::WantsKey(std::uint16_t key, fw::Shift shift) const {

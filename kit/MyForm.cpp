@@ -223,6 +223,10 @@ private:
 // A record of the user's that lacks a required value is not stored: its edit is cancelled, and a record the
 // user's insert made in this opening (a new code) is deleted again.
 void DropIncomplete(TMyTable& table) {
+    if (table.Waiting() && !RequiredValuesGiven(table)) {
+        RefuseWaitingRecord(table);
+        return table.DropWaiting();
+    }
     if (!RequiredValueMissing(table)) return;
     if (table.State() == fw::dsInsert) return table.Cancel();
     const bool made = !table.MadeByUser.empty() && table.GetBookmark() == table.MadeByUser;

@@ -7,6 +7,7 @@
 #include "app/shell/FocusNavigation.h"
 #include "app/shell/Splash.h"
 #include "base/Exceptions.h"
+#include "base/Finally.h"
 #include "base/ProgramState.h"
 #include "base/Text.h"
 #include "fw/db/FieldClasses.h"
@@ -17,6 +18,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -86,6 +88,7 @@ TMyTable::TMyTable(fw::Component* owner) : fw::Component(owner) {
     frameworkSlots.BeforePost = bind(&TMyTable::TableBeforePost);
     frameworkSlots.BeforeEdit = bind(&TMyTable::TableBeforeEdit);
     frameworkSlots.BeforeScroll = bind(&TMyTable::TableBeforeScroll);
+    frameworkSlots.BeforeCancel = bind(&TMyTable::TableBeforeCancel);
     frameworkSlots.OnNewRecord = bind(&TMyTable::TableOnNewRecord);
 }
 
@@ -299,8 +302,14 @@ void TMyTable::ApplyKontaRule() {
 
 void TMyTable::TableBeforePost(fw::TDataSet&) {
     inserting_ = State() == fw::dsInsert;
+    // A waiting new code is stored only whole; then its post is the creation the user asked for.
+    const bool waiting = Waiting();
+    if (waiting && !RequiredValuesGiven(*this)) {
+        RefuseWaitingRecord(*this);
+        throw base::Abort();
+    }
     RunDesigner(BeforePost);
-    if (!FreeToModify && State() == fw::dsInsert && !KitTableServices.InsertPostAllowed(*this)) {
+    if (!waiting && !FreeToModify && State() == fw::dsInsert && !KitTableServices.InsertPostAllowed(*this)) {
         Cancel();
         throw base::Abort();
     }
@@ -363,6 +372,55 @@ void TMyTable::TableAfterDelete(fw::TDataSet&) {
     MarkChanged();
     if (RefreshAllowed()) Refresh();
     RunDesigner(AfterDelete);
+}
+
+void TMyTable::TableBeforeCancel(fw::TDataSet&) {
+    // Whatever road would drop the waiting new code without a word keeps it, and says what it waits for.
+    if (!Waiting() || dropping_) return;
+    RefuseWaitingRecord(*this);
+    throw base::Abort();
+}
+
+void TMyTable::Wait(const fw::TBookmark& from) {
+    waiting_ = NewRecordWaits && State() == fw::dsInsert;
+    waitingFrom_ = from;
+}
+
+void TMyTable::DropWaiting() {
+    if (!Waiting()) return;
+    const fw::TBookmark from = std::exchange(waitingFrom_, fw::TBookmark());
+    dropping_ = true;
+    DisableControls();
+    base::TryFinally(
+        [&] {
+            Cancel();
+            // Back on the record shown before the code was typed: the drop is no move to another record.
+            if (!from.empty() && BookmarkValid(from)) GotoBookmark(from);
+        },
+        [&] {
+            dropping_ = false;
+            EnableControls();
+        });
+}
+
+bool TMyTable::StoreWaiting(bool tellMissing) {
+    if (!Waiting()) return true;
+    if (!RequiredValuesGiven(*this)) {
+        if (tellMissing) RefuseWaitingRecord(*this);
+        return false;
+    }
+    try {
+        Post();
+    } catch (const std::exception& e) {
+        // The record waits on with what was typed.
+        app::TellRefusal(e);
+    }
+    return !Waiting();
+}
+
+void TMyTable::SetState(fw::TDataSetState value) {
+    if (value != fw::dsInsert) waiting_ = false;
+    app::TMyTableX::SetState(value);
 }
 
 // ------------------------------------------------------------------------------------------- close

@@ -67,6 +67,19 @@ public:
     // The record the user's last insert made in this opening (its bookmark): a new code, gone again when
     // the program must end while it lacks a required value.
     fw::TBookmark MadeByUser;
+    // A new code the form's key field makes waits as an open insert, written nowhere, until the values the
+    // form requires of its record are given; it is then stored whole, in one post. Every road that would post
+    // it short or drop it refuses instead, telling what is missing; only DropWaiting drops it.
+    bool NewRecordWaits = false;
+    // The current record is such a new code, still waiting.
+    bool Waiting() const { return waiting_ && State() == fw::dsInsert; }
+    // The key field leaves the new code's record waiting; from: the record shown before it.
+    void Wait(const fw::TBookmark& from);
+    // The waiting record goes unstored: the user's own delete of the code, or the program that must end.
+    void DropWaiting();
+    // Stores the waiting record once it holds every required value. False while it still waits: what is
+    // missing told when asked to (tellMissing), a refusal of the files always.
+    bool StoreWaiting(bool tellMissing);
 
     void SetActive(bool value) override;
     app::TMyTableX* KitTable() override { return this; }
@@ -85,6 +98,7 @@ public:
     void TableAfterDelete(fw::TDataSet& dataSet);
     void TableBeforeClose(fw::TDataSet& dataSet);
     void TableAfterClose(fw::TDataSet& dataSet);
+    void TableBeforeCancel(fw::TDataSet& dataSet);
 
     // How many edits were refused so far because the record shown had gone or changed (each was told).
     int RefusalsTold() const { return refusalsTold_; }
@@ -97,6 +111,9 @@ public:
     // Reads the rows again: true when the record shown before is no longer stored (another station
     // deleted it), the table then showing a neighbour or none.
     bool ShownRecordGone();
+
+protected:
+    void SetState(fw::TDataSetState value) override;
 
 private:
     void RunDesigner(const fw::TDataSetNotifyEvent& handler);
@@ -113,6 +130,9 @@ private:
     // A delete is on its way: leaving the deleted record needs none of its values.
     bool deleting_ = false;
     bool inserting_ = false;
+    bool waiting_ = false;
+    bool dropping_ = false;
+    fw::TBookmark waitingFrom_;
 };
 
 // Closes an active table softly (it stays open underneath, idle) and returns it.

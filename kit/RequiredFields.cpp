@@ -2,6 +2,7 @@
 
 #include "app/data/Dialogs.h"
 #include "base/ProgramState.h"
+#include "base/Told.h"
 #include "fw/db/Field.h"
 #include "kit/KeyFields.h"
 #include "kit/LookupFields.h"
@@ -54,10 +55,10 @@ std::string RequiredText(const std::string& name) {
 }
 
 namespace {
-// The required control of the user's record that shows no value; none when the record may be left.
-Requirement missingRequirement(TMyTable& table) {
+// The required control of the table's record that shows no value.
+Requirement firstMissing(TMyTable& table) {
     fw::Component* form = table.Owner();
-    if (checksAside > 0 || !form || !table.Active() || !usersRecord(table)) return {};
+    if (!form || !table.Active()) return {};
     Requirement missing;
     for (int i = 0; i < form->ComponentCount(); ++i) {
         Requirement r = requirementOf(form->Components(i), table);
@@ -67,18 +68,39 @@ Requirement missingRequirement(TMyTable& table) {
     }
     return missing;
 }
+
+// The same for the user's record; none when the record may be left.
+Requirement missingRequirement(TMyTable& table) {
+    if (checksAside > 0 || !table.Owner() || !table.Active() || !usersRecord(table)) return {};
+    return firstMissing(table);
+}
+
+// Tells the missing value and focuses its control; onceAKey: not again for the same key (a road that meets
+// the refusal twice, by a post and then by a drop, tells it once).
+bool refuse(const Requirement& missing, bool onceAKey = false) {
+    if (!missing.Control) return true;
+    const std::string text =
+        RequiredText(missing.Name.empty() ? missing.Field->DisplayLabel() : missing.Name);
+    if (!onceAKey || !base::ToldSinceInput(text)) app::ShowInfo(text);
+    if (missing.Control->CanFocus()) missing.Control->SetFocus();
+    return false;
+}
 } // namespace
 
 bool RequiredValuesPresent(TMyTable& table) {
-    const Requirement missing = missingRequirement(table);
-    if (!missing.Control) return true;
-    app::ShowInfo(RequiredText(missing.Name.empty() ? missing.Field->DisplayLabel() : missing.Name));
-    if (missing.Control->CanFocus()) missing.Control->SetFocus();
-    return false;
+    return refuse(missingRequirement(table));
 }
 
 bool RequiredValueMissing(TMyTable& table) {
     return missingRequirement(table).Control != nullptr;
+}
+
+bool RequiredValuesGiven(TMyTable& table) {
+    return firstMissing(table).Control == nullptr;
+}
+
+void RefuseWaitingRecord(TMyTable& table) {
+    refuse(firstMissing(table), true);
 }
 
 RequiredChecksAside::RequiredChecksAside() {

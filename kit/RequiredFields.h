@@ -2,7 +2,8 @@
 // The values a record must hold before the user leaves it: a lookup or name field of the form marked
 // Required that shows no value for the record. The check runs when the user's record is left (a move to
 // another record, closing the form, the save button), never on the posts that build the record field by
-// field, and never inside a code control's own search (a new code is created with its key alone).
+// field, and never inside a code control's own search (a new code is created with its key alone, unless its
+// table keeps new codes waiting for their values: TMyTable::NewRecordWaits).
 
 #include <string>
 
@@ -24,6 +25,12 @@ std::string RequiredText(const std::string& name);
 bool RequiredValuesPresent(TMyTable& table);
 // The same question asked without a word: true when the record would be refused.
 bool RequiredValueMissing(TMyTable& table);
+
+// A new code waiting for its values (TMyTable::Waiting) is asked whatever search is under way: true once
+// it holds every required value of the form.
+bool RequiredValuesGiven(TMyTable& table);
+// The waiting record may not be stored or left yet: the missing value is told and its control focused.
+void RefuseWaitingRecord(TMyTable& table);
 
 // While one lives, the checks stand aside: a code control searching, creating or deleting moves the
 // table itself.

@@ -85,6 +85,8 @@ TSifarnikBanaka::TSifarnikBanaka(fw::Component* owner) : TCodeListForm(owner) {
     tPartner2 = AddTable("tPartner2", "Global", "PARTNER.DB", "Code");
     tTable = AddTable("tTable", "Global", "BANKE.DB", "Sifra");
     tTable->AfterOpen = nullptr;
+    // A bank is stored only with its company.
+    tTable->NewRecordWaits = true;
     tTable->AddField(std::make_unique<fw::TStringField>(40), "Sifra");
     for (const char* f : {"Partner", "ZiroRnProvizija"})
         tTable->AddField(std::make_unique<fw::TIntegerField>(), f).Visible = false;

@@ -307,8 +307,10 @@ void TCodeListForm::FormClose(fw::Component&, fw::CloseAction&) {
     if (!target) return;
     if (!choice->Refusal.empty()) return app::ShowInfo(choice->Refusal);
     fw::TDataSet* dataSet = target.DataSet();
-    // A caller with nothing to edit, or whose record another user holds, keeps its value.
-    if (!app::HasRecords(dataSet) || !app::StartEdit(dataSet)) return;
+    // A caller with nothing to edit, or whose record another user holds, keeps its value. A new record is
+    // one to edit, also the first of its table (a new code waiting for this value).
+    const bool inserting = dataSet && dataSet->State() == fw::dsInsert;
+    if ((!inserting && !app::HasRecords(dataSet)) || !app::StartEdit(dataSet)) return;
     target.SetText(choice->Code);
     if (SelectOnWriteBack) target.SelectAll();
 }
@@ -339,6 +341,8 @@ void TCodeListForm::ZapisiButtonClick(fw::Component&) {
     // Leaving the edit writes its text into the field.
     ZapisiButton->SetFocus();
     if (ActiveControl() != ZapisiButton) return;
+    // A new code still waiting for its values is neither posted short nor dropped for the next one.
+    if (auto* main = dynamic_cast<kit::TMyTable*>(MainTable()); main && !main->StoreWaiting(true)) return;
     PostFiles();
     // A record without a value it must hold is not saved as done: the form stays on it.
     if (auto* main = dynamic_cast<kit::TMyTable*>(MainTable()); main && !kit::RequiredValuesPresent(*main))

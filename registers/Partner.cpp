@@ -149,6 +149,8 @@ TSifarnikFirmi::TSifarnikFirmi(fw::Component* owner) : TPlainCodeList(owner, Fir
     tTable->SetName("tFirme");
     gTable->SetName("gSifPart");
     Lookups.front()->Required = true;
+    // A manufacturer is stored only with its company.
+    tTable->NewRecordWaits = true;
 }
 
 void PrikaziPoduzeca(fw::Form* caller) {

@@ -21,6 +21,7 @@
 #include "kit/KeyFields.h"
 #include "kit/LookupFields.h"
 #include "kit/Mycombo2.h"
+#include "kit/MyTable.h"
 #include "program/StageSample.h"
 #include "program/Startup.h"
 #include "program/WinGlavna.h"
@@ -91,6 +92,7 @@ struct Typed {
     std::string Table;
     std::map<std::string, std::string> Record; // the record's values before the typing (a new code: after)
     std::string Field;                         // empty: only the row itself must be there
+    std::string FoundBy; // the field the row is found by, when not its primary key (a code not stored yet)
     std::string Value;
     bool MustDiffer = false; // a toggled check box: anything but Value
     const char* How = "";
@@ -338,8 +340,14 @@ protected:
             IsNumber(*c.Field()) ? std::to_string(7000 + counter++) : TextValue(*c.Field(), "N");
         TypeText(form, c, code);
         QTest::keyClick(&c.Widget(), Qt::Key_Return);
-        if (table->State() == fw::dsInsert || base::UpperCase(c.Field()->AsString()) != base::UpperCase(code))
+        // A new code that waits, unstored, for a value its record must hold (a bank's company) is found by
+        // it.
+        const auto* mine = dynamic_cast<kit::TMyTable*>(table);
+        const bool waiting = mine && mine->Waiting();
+        if ((table->State() == fw::dsInsert && !waiting) ||
+            base::UpperCase(c.Field()->AsString()) != base::UpperCase(code))
             return false;
+        if (waiting) t.FoundBy = base::UpperCase(c.DataField());
         t.Record = RecordOf(*table);
         t.Field.clear();
         fw::Control* next = form.ActiveControl();
@@ -521,6 +529,7 @@ protected:
         std::vector<std::string> key;
         for (const fw::TIndexDef& d : table.IndexDefs().List())
             if (d.Options & fw::ixPrimary) key = FieldList(d.Fields);
+        if (!t.FoundBy.empty()) key = {t.FoundBy};
         for (table.First(); !table.Eof(); table.Next()) {
             bool same = true;
             for (const std::string& k : key)

@@ -1,6 +1,7 @@
 // The key fields of every register the program opens, driven by keys as a clerk enters new codes.
 
 #include "kit/KeyFields.h"
+#include "kit/MyTable.h"
 #include "kit/RecordMade.h"
 #include "orders/workorder/WRadNal.h"
 #include "registers/Artikli.h"
@@ -97,6 +98,15 @@ protected:
         if (auto* combo = dynamic_cast<QComboBox*>(&c.Widget())) return combo->currentText().toStdString();
         return {};
     }
+    // Drops what the case left unposted (a new code still waiting for its company is dropped on purpose).
+    static void DropPending(fw::Form& f) {
+        for (int i = 0; i < f.ComponentCount(); ++i) {
+            auto* t = dynamic_cast<fw::TTable*>(f.Components(i));
+            if (!t || !t->Active()) continue;
+            if (auto* mine = dynamic_cast<kit::TMyTable*>(t)) mine->DropWaiting();
+            t->Cancel();
+        }
+    }
     KeyFieldsEveryForm() {
         app::WBegin.PodaciPoduzeca.OwnPartner = 1;
         app::WBegin.PodaciPoduzeca.Jezik = 1;
@@ -177,8 +187,7 @@ TEST_F(KeyFieldsEveryForm, ANewCodeGoesOnToItsRecordsNextField) {
         Press(*f, Qt::Key_Return);
         EXPECT_THAT(Asked(), ::testing::Contains("Novo " + std::string(c.Code)));
         EXPECT_EQ(ActiveName(*f), c.Next);
-        for (int i = 0; i < f->ComponentCount(); ++i)
-            if (auto* t = dynamic_cast<fw::TTable*>(f->Components(i)); t && t->Active()) t->Cancel();
+        DropPending(*f);
         f->Close();
     }
 }
@@ -225,12 +234,15 @@ TEST_F(KeyFieldsEveryForm, RenamingACodeRenamesItOrSaysWhyNot) {
         std::vector<std::string> codes;
         for (const std::string& row : Rows(t.DatabaseName(), t.TableName(), {key->DataField()}))
             codes.push_back(row);
-        const bool didRename = std::count(codes.begin(), codes.end(), renamed) == 1 &&
+        // A new code that waits for its record's values (a bank's company) is renamed where it waits, still
+        // stored under neither code.
+        const auto* mine = dynamic_cast<kit::TMyTable*>(&t);
+        const bool waiting = mine && mine->Waiting();
+        const bool didRename = std::count(codes.begin(), codes.end(), renamed) == (waiting ? 0 : 1) &&
                                std::count(codes.begin(), codes.end(), made) == 0 &&
                                t.FieldByName(key->DataField()).AsString() == renamed;
         EXPECT_TRUE(didRename || !Shown().empty()) << ::testing::PrintToString(codes);
-        for (int i = 0; i < f->ComponentCount(); ++i)
-            if (auto* x = dynamic_cast<fw::TTable*>(f->Components(i)); x && x->Active()) x->Cancel();
+        DropPending(*f);
         f->Close();
     }
 }

@@ -43,65 +43,6 @@ protected:
     static constexpr const char* Missing = "Morate unijeti: Poduzeće !!!";
 };
 
-// The code is created with its key alone; the record is not left, closed or saved without its company, and
-// each refusal says so once and puts the cursor on the company.
-TEST_F(RequiredValuesTest, AManufacturerIsNotLeftWithoutItsCompany) {
-    registers::TSifarnikFirmi* f = OpenManufacturers();
-    ASSERT_NE(f, nullptr);
-    NewCodeUpToTheCompany(*f, "ALUK");
-    EXPECT_EQ(Manufacturers(), Strings{"ALUK|"}) << "the creation is not refused";
-    EXPECT_TRUE(dialogs.Texts().empty());
-
-    // Esc: the form stays on the record.
-    Press(*f, Qt::Key_Escape);
-    EXPECT_TRUE(f->isVisible());
-    EXPECT_EQ(dialogs.Texts(), Strings{Missing});
-    EXPECT_EQ(ActiveName(*f), "cPartner");
-
-    // The save button: refused the same way, no new record appended.
-    Press(*f, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.Texts(), (Strings{Missing, Missing}));
-    EXPECT_EQ(ActiveName(*f), "cPartner");
-    EXPECT_EQ(f->tTable->State(), fw::dsBrowse);
-
-    // A move to another record from the grid.
-    Add("Global", "FIRME.DB", {"Sifra", "Partner"}, {{"ZETA", "2"}});
-    f->tTable->Refresh();
-    Press(*f, Qt::Key_Home, Qt::ControlModifier);
-    ASSERT_EQ(ActiveName(*f), "gSifPart");
-    Press(*f, Qt::Key_Down);
-    EXPECT_EQ(f->tTable->FieldByName("Sifra").AsString(), "ALUK");
-    EXPECT_EQ(dialogs.Texts(), (Strings{Missing, Missing, Missing}));
-    EXPECT_EQ(ActiveName(*f), "cPartner");
-
-    // A move by the key field: another code typed over this one's and Return, an existing one or a new one
-    // (made with "Da"; a rename would keep the record).
-    for (const char* other : {"ZETA", "NOVA"}) {
-        SCOPED_TRACE(other);
-        f->eSifra->SetFocus();
-        f->eSifra->SelectAll();
-        dialogs.Calls.clear();
-        dialogs.Answer(true);
-        Type(*f, other);
-        Press(*f, Qt::Key_Return);
-        EXPECT_EQ(dialogs.Texts(), Strings{Missing});
-        EXPECT_EQ(Asked().back(), "Text " + std::string(Missing));
-        EXPECT_EQ(ActiveName(*f), "cPartner");
-        EXPECT_EQ(f->tTable->FieldByName("Sifra").AsString(), "ALUK");
-        EXPECT_EQ(f->eSifra->Text(), "ALUK") << "the code typed is taken back";
-        dialogs.ClearAnswers();
-    }
-    EXPECT_EQ(Manufacturers(), (Strings{"ALUK|", "ZETA|2"}));
-
-    // With the company typed the record is complete: Esc closes and the company is stored.
-    Type(*f, "ALU");
-    Press(*f, Qt::Key_Return);
-    Press(*f, Qt::Key_Escape);
-    EXPECT_FALSE(f->isVisible());
-    EXPECT_EQ(dialogs.Texts().size(), 1u);
-    EXPECT_EQ(Manufacturers(), (Strings{"ALUK|1", "ZETA|2"}));
-}
-
 // However the form is asked to close (Esc, its close button, Alt+F4, "Izlaz", the program ending), a new code
 // left without its company keeps the form, and the program, open on it, told once a time.
 TEST_F(RequiredValuesTest, NoWayOfClosingLeavesAManufacturerWithoutItsCompany) {
