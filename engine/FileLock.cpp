@@ -23,6 +23,8 @@ using Clock = LockFile::Clock;
 // How long a wait for a lock that comes free next asks again before it sleeps: a write's turn where its syncs
 // cost next to nothing.
 constexpr auto SpinTime = std::chrono::microseconds(200);
+// How long a reader waits between the writes before it holds the next writer off with the turn.
+constexpr auto PatienceBeforeTurn = std::chrono::milliseconds(50);
 
 // A moment between two asks that leaves the core to its other thread.
 void CpuPause() {
@@ -298,6 +300,9 @@ bool LockFile::LockInTurn(std::int64_t start, std::int64_t len, int stuckMillis,
 bool LockFile::LockBetweenWrites(std::int64_t start, std::int64_t len, LockKind kind, int millis) {
     if (TryLock(start, len, kind)) return true;
     const auto until = Clock::now() + std::chrono::milliseconds(millis);
+    // Mostly the lock comes between two writes: the turn, which would hold the next writer back for a whole
+    // turn of its own, is taken only by a wait that the writers kept going that long.
+    if (WaitFor(start, len, kind, std::min(until, Clock::now() + PatienceBeforeTurn), true)) return true;
     const bool turn = TryLock(lockspace::Turn, 1, LockKind::Exclusive);
     bool locked = false;
     try {

@@ -55,10 +55,10 @@ public:
     // raises, and the .DB file stood still: its holder is stuck, or keeps the table locked).
     bool LockInTurn(std::int64_t start, std::int64_t len, int stuckMillis,
                     const std::function<std::uint64_t()>& changes);
-    // A lock that writers hold while they write, waited for at most about `millis` milliseconds. While it
-    // waits it holds the next turn when that is free, so a writer that has just finished cannot start the
-    // next write before it (the turn is not waited for: a writer that holds it may be waiting for a table
-    // lock this open holds).
+    // A lock that writers hold while they write, waited for at most about `millis` milliseconds. A wait that
+    // the writers kept going for a while then holds the next turn when that is free, so a writer that has
+    // just finished cannot start the next write before it (the turn is not waited for: a writer that holds
+    // it may be waiting for a table lock this open holds).
     bool LockBetweenWrites(std::int64_t start, std::int64_t len, LockKind kind, int millis);
     void Unlock(std::int64_t start, std::int64_t len);
     bool CanWrite() const { return writable_; }

@@ -407,6 +407,27 @@ TEST_F(LocksTest, AWaitSleepsUntilTheHolderLetsGoOrDies) {
     EXPECT_LE(counting.Tries, 1) << "the wait tried again and again";
 }
 
+// A reader that the writers keep from the table holds the next writer off with the turn, so it gets in
+// between two writes at last.
+TEST_F(LocksTest, AReaderKeptWaitingTakesTheNextTurn) {
+    const fs::path db = tmp.Path() / "PARTNER.DB";
+    LockFile reader(db), writer(db), nextWriter(db);
+    ASSERT_TRUE(writer.TryLock(lockspace::Apply, 1, LockKind::Exclusive));
+    CountingLocks counting;
+    const base::ScopedFileSystem use(counting);
+    std::thread read(
+        [&] { EXPECT_TRUE(reader.LockBetweenWrites(lockspace::Apply, 1, LockKind::Shared, 60000)); });
+    // Its first sleep ends unanswered; the second it sleeps with the turn.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (counting.Sleeps < 2 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    EXPECT_FALSE(nextWriter.TryLock(lockspace::Turn, 1, LockKind::Exclusive));
+    writer.Unlock(lockspace::Apply, 1);
+    read.join();
+    // Its wait over, the turn is free again.
+    EXPECT_TRUE(nextWriter.TryLock(lockspace::Turn, 1, LockKind::Exclusive));
+}
+
 // The writer next in turn asks again a while before it sleeps, but once its waits have lasted longer than
 // that (a disk's syncs) it goes to sleep at once: no CPU burnt on a turn that is long in coming.
 TEST_F(LocksTest, TheNextInTurnSpinsOnlyWhileItsWaitsAreShort) {
