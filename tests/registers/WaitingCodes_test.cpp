@@ -108,6 +108,30 @@ protected:
         dynamic_cast<fw::Edit&>(c).SelectAll();
         Type(f, text);
     }
+    // The code is stored with its company and what was typed before, the form browses it as its current
+    // record, and another station edits it at once.
+    void ExpectStoredAndFree(TCodeListForm& f, const Register& r, const std::string& code,
+                             const std::string& company) {
+        EXPECT_FALSE(Waits(f, code));
+        EXPECT_EQ(f.tTable->State(), fw::dsBrowse);
+        EXPECT_EQ(f.tTable->FieldByName("Sifra").AsString(), code);
+        EXPECT_THAT(Stored(r), ::testing::Contains(code + "|" + company + "|" + r.Value));
+        fw::TTable other;
+        Setup(other, "Global", r.Table);
+        other.SetIndexFieldNames("Sifra");
+        other.Open();
+        other.SetKey();
+        other.FieldByName("Sifra").SetAsString(code);
+        ASSERT_TRUE(other.GotoKey());
+        try {
+            other.Edit();
+            other.FieldByName(r.Field).SetAsString(r.Default);
+            other.Post();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "another station could not edit the stored code: " << e.what();
+        }
+        EXPECT_THAT(Stored(r), ::testing::Contains(code + "|" + company + "|" + r.Default));
+    }
     // The company typed into its lookup and settled: the waiting record is stored.
     void GiveCompany(TCodeListForm& f, const char* company) {
         TypeOver(f, "cPartner", company);
@@ -327,6 +351,68 @@ TEST_P(WaitingCodes, TheCompanyPickedForTheFirstManufacturerStoresIt) {
     Press(*f, Qt::Key_Return);
     EXPECT_EQ(Stored(Manufacturers), Strings{"PBZ|2|8"});
     EXPECT_FALSE(Waits(*f, "PBZ"));
+}
+
+// However the company is given (typed and settled by Enter, Tab or a click away, made new with "Da", picked
+// with F2), the stored code is the table's current record in browse, held by nobody: another station edits it
+// at once.
+TEST_P(WaitingCodes, TheStoredCodeIsBrowsedAndFreeForAnotherStation) {
+    struct Store {
+        const char* Name;
+        std::function<void(TCodeListForm&)> Give;
+        const char* Company; // its code number
+    };
+    const std::vector<Store> stores = {
+        {"typed, Enter", [this](TCodeListForm& f) { GiveCompany(f, "ALU"); }, "1"},
+        {"typed, Tab",
+         [this](TCodeListForm& f) {
+             TypeOver(f, "cPartner", "WEKA");
+             Press(f, Qt::Key_Tab);
+         },
+         "2"},
+        {"typed, a click away",
+         [this](TCodeListForm& f) {
+             TypeOver(f, "cPartner", "ALU");
+             // The form opened again over another window: the click goes to a window in front.
+             f.activateWindow();
+             (void)QTest::qWaitForWindowActive(&f);
+             Click(*f.eSifra);
+         },
+         "1"},
+        {"a new company, \"Da\"",
+         [this](TCodeListForm& f) {
+             dialogs.Answer(true);
+             GiveCompany(f, "NOVA");
+             dialogs.ClearAnswers();
+         },
+         "3"},
+    };
+    int made = 0;
+    for (const Register& r : {Manufacturers, Banks}) {
+        for (const Store& store : stores) {
+            SCOPED_TRACE(std::string(r.Name) + ", " + store.Name);
+            const std::string code = "PBZ" + std::to_string(++made);
+            TCodeListForm* f = NewCode(r, code.c_str());
+            ASSERT_NE(f, nullptr);
+            store.Give(*f);
+            ExpectStoredAndFree(*f, r, code, store.Company);
+            dialogs.Calls.clear();
+            Press(*f, Qt::Key_Escape);
+            ASSERT_FALSE(f->isVisible());
+        }
+    }
+    // Picked with F2 from the register of companies.
+    TCodeListForm* f = NewCode(Manufacturers, "PBZ9");
+    ASSERT_NE(f, nullptr);
+    Control(*f, "cPartner").SetFocus();
+    Press(*f, Qt::Key_F2);
+    registers::TSifarnikPoduzeca* companies = Track(registers::Companies.SifarnikPoduzeca);
+    ASSERT_NE(companies, nullptr);
+    Press(*companies, Qt::Key_Down);
+    const std::string picked = companies->tTable->FieldByName("Code").AsString();
+    Press(*companies, Qt::Key_Escape);
+    Press(*f, Qt::Key_Return);
+    ExpectStoredAndFree(*f, Manufacturers, "PBZ9", picked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, WaitingCodes, ::testing::Values(false, true),
