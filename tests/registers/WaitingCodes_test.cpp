@@ -262,9 +262,10 @@ TEST_P(WaitingCodes, ANewCodeWaitsForItsCompanyOnEveryRoadAndIsStoredWhole) {
     }
 }
 
-// The code's delete (Ctrl+Del in the key, or in the grid) drops the waiting record, nothing told; its code
-// renamed it keeps waiting under the new one.
-TEST_P(WaitingCodes, TheWaitingCodeIsDroppedByItsDeleteAndRenamedWhereItWaits) {
+// The code's delete (Ctrl+Del in the key, or in the grid) drops the waiting record, nothing told. Another
+// code typed over it, new or stored, is refused at once, before any question: the key shows the waiting code
+// again and the user goes to the company.
+TEST_P(WaitingCodes, TheWaitingCodeIsDroppedByItsDeleteAndNoOtherCodeIsTypedOverIt) {
     StoreOthers();
     for (const Register& r : {Manufacturers, Banks}) {
         SCOPED_TRACE(r.Name);
@@ -294,23 +295,32 @@ TEST_P(WaitingCodes, TheWaitingCodeIsDroppedByItsDeleteAndRenamedWhereItWaits) {
         EXPECT_EQ(f->tTable->State(), fw::dsBrowse);
         EXPECT_EQ(Stored(r), before);
 
-        // Made again, renamed: not a new code ("Ne"), the code changed ("Da").
+        // Made again; other codes typed over it, the answers that once renamed it ready.
         Press(*f, Qt::Key_End, Qt::ControlModifier);
         Press(*f, Qt::Key_Return);
         dialogs.Answer(true);
         Type(*f, "PBZ");
         Press(*f, Qt::Key_Return);
-        dialogs.Calls.clear();
-        TypeOver(*f, "eSifra", "PBZ2");
-        dialogs.Answer(false);
-        dialogs.Answer(true);
-        Press(*f, Qt::Key_Return);
-        EXPECT_EQ(Asked(), (Strings{"Novo PBZ2", "Staro PBZ>PBZ2"}));
-        EXPECT_TRUE(Waits(*f, "PBZ2"));
-        EXPECT_EQ(Stored(r), before);
+        ASSERT_TRUE(Waits(*f, "PBZ"));
+        const std::pair<const char*, Qt::Key> typings[] = {
+            {"PBZ2", Qt::Key_Return}, {"PBZ2", Qt::Key_Tab}, {r.Stored, Qt::Key_Return}};
+        for (const auto& [code, key] : typings) {
+            SCOPED_TRACE(code);
+            dialogs.Calls.clear();
+            TypeOver(*f, "eSifra", code);
+            dialogs.Answer(false);
+            dialogs.Answer(true);
+            Press(*f, key);
+            dialogs.ClearAnswers();
+            EXPECT_EQ(Asked(), Strings{std::string("Text ") + Missing});
+            EXPECT_TRUE(Waits(*f, "PBZ"));
+            EXPECT_EQ(f->eSifra->Text(), "PBZ");
+            EXPECT_EQ(ActiveName(*f), "cPartner");
+            EXPECT_EQ(Stored(r), before);
+        }
         GiveCompany(*f, "WEKA");
         Strings after = before;
-        after.insert(after.begin(), "PBZ2|2|" + std::string(r.Default));
+        after.insert(after.begin(), "PBZ|2|" + std::string(r.Default));
         EXPECT_EQ(Stored(r), after);
         Press(*f, Qt::Key_Escape);
         EXPECT_FALSE(f->isVisible());
