@@ -363,6 +363,52 @@ TEST_P(WaitingCodes, TheCompanyPickedForTheFirstManufacturerStoresIt) {
     EXPECT_FALSE(Waits(*f, "PBZ"));
 }
 
+// A click on another row of the grid or a key that would move it there is refused, and the grid shows the
+// waiting record as its current one, the form's record and the indicator with it.
+TEST_P(WaitingCodes, TheGridStaysOnTheWaitingRecordAfterARefusedMove) {
+    StoreOthers();
+    const std::vector<Road> moves = {
+        {"a click on the first row", [](TCodeListForm& f) { ClickRow(f, 0); }},
+        {"a click on the second row", [](TCodeListForm& f) { ClickRow(f, 1); }},
+        {"Up in the grid",
+         [this](TCodeListForm& f) {
+             f.gTable->SetFocus();
+             Press(f, Qt::Key_Up);
+         }},
+        {"PgUp in the grid",
+         [this](TCodeListForm& f) {
+             f.gTable->SetFocus();
+             Press(f, Qt::Key_PageUp);
+         }},
+    };
+    for (const Register& r : {Manufacturers, Banks}) {
+        Add("Global", r.Table, {"Sifra", "Partner"}, {{"AAA", "1"}, {"ZZZ", "1"}});
+        dialogs.Calls.clear();
+        TCodeListForm* f = NewCode(r, "PBZ");
+        ASSERT_NE(f, nullptr);
+        auto* grid = dynamic_cast<QAbstractItemView*>(&f->gTable->Widget());
+        ASSERT_NE(grid, nullptr);
+        const int waiting = f->gTable->Model().CurrentRow();
+        ASSERT_GE(waiting, 0);
+        for (const Road& move : moves) {
+            SCOPED_TRACE(std::string(r.Name) + ", " + move.Name);
+            dialogs.Calls.clear();
+            move.Take(*f);
+            EXPECT_EQ(dialogs.Texts(), Strings{Missing});
+            EXPECT_TRUE(Waits(*f, "PBZ"));
+            EXPECT_EQ(f->gTable->Model().CurrentRow(), waiting);
+            EXPECT_EQ(grid->currentIndex().row(), waiting);
+            std::vector<int> selected;
+            for (const QModelIndex& row : grid->selectionModel()->selectedRows())
+                selected.push_back(row.row());
+            EXPECT_EQ(selected, std::vector<int>{waiting});
+            EXPECT_EQ(grid->model()->headerData(waiting, Qt::Vertical).toString(), "*");
+        }
+        dynamic_cast<kit::TMyTable&>(*f->tTable).DropWaiting();
+        f->Close();
+    }
+}
+
 // However the company is given (typed and settled by Enter, Tab or a click away, made new with "Da", picked
 // with F2), the stored code is the table's current record in browse, held by nobody: another station edits it
 // at once.
