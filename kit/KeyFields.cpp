@@ -619,8 +619,7 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
     if (MovedOffUnderField(table)) return set(Outcome::Refused);
     // The typed code is settled here: no post on the way may write it into the current record.
     DataLink().ClearModified();
-    if (WaitingNew(&table))
-        return set(SettleOverWaiting(dynamic_cast<TMyTable&>(table), code, enableControls));
+    if (WaitingNew(&table)) return set(SettleOverWaiting(code, enableControls));
     bool searched = false;
     set(Outcome::Refused);
     const bool found = Lookup(table, code, searched);

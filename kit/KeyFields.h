@@ -158,10 +158,9 @@ private:
     bool FieldFull() const;
     // A refusal of OnExitChanged: the record and its master's are cancelled, the entered code comes back.
     void RollBackExitChanged(fw::TTable& table);
-    // Another code typed over a new one that waits for its values (TMyTable::Waiting): the record is not left
-    // for another, stored or new, until it is whole; its own code may be changed.
-    Outcome SettleOverWaiting(TMyTable& table, const std::string& code,
-                              const std::function<void()>& enableControls);
+    // A code typed over a new one that waits for its values (TMyTable::Waiting): anything but the waiting
+    // code itself is refused (Incomplete) until the record is whole.
+    Outcome SettleOverWaiting(const std::string& code, const std::function<void()>& enableControls);
     // Up, Down, PgUp and PgDn do not leave a waiting new code: told what it still needs.
     bool RefusedWhileWaiting(fw::TTable& table);
 

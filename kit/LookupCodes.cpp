@@ -30,6 +30,12 @@ struct InsertPostOpen {
 private:
     fw::TDataSet& ds_;
 };
+
+// The record is a new code waiting, unposted, for its values (TMyTable::Waiting).
+bool WaitingRecord(fw::TDataSet* ds) {
+    const auto* mine = dynamic_cast<const TMyTable*>(ds);
+    return mine && mine->Waiting();
+}
 } // namespace
 
 void LookupControl::SearchCode() {
@@ -50,7 +56,10 @@ fw::Settled LookupControl::Settle(fw::Road road) {
         TextEdited = false;
         return does == OnLeave::SearchTakingBack ? fw::Settled::TakenBack : fw::Settled::Refused;
     }
+    const bool waited = WaitingRecord(DataSet());
     const bool wasEditing = SearchTyped();
+    // A waiting new code this value stored whole is browsed now, held by nobody: no edit goes on in it.
+    const bool storedWaiting = waited && !WaitingRecord(DataSet());
     if (outcome_ == Outcome::Refused) {
         // The control told why; a road that leaves takes the code back (its exit does).
         if (does == OnLeave::SearchTakingBack) return fw::Settled::TakenBack;
@@ -64,7 +73,7 @@ fw::Settled LookupControl::Settle(fw::Road road) {
         return fw::Settled::Refused;
     }
     if (outcome_ == Outcome::Emptied) return fw::Settled::TakenBack;
-    if (wasEditing) app::StartEdit(DataSet());
+    if (wasEditing && !storedWaiting) app::StartEdit(DataSet());
     return kind_ == Kind::LookupKeyField && !SearchOk ? fw::Settled::TakenBack : fw::Settled::Taken;
 }
 

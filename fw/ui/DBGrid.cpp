@@ -220,7 +220,34 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     editRefused_ = false;
     const bool moved = Guarded([&] { model_.MoveToRow(current.row()); });
     // The view shows where the dataset really is (a refused move leaves it on its record).
-    if (!moved || model_.CurrentRow() != current.row()) FollowDataSet(model_.CurrentRow());
+    if (!moved || model_.CurrentRow() != current.row()) {
+        FollowDataSet(model_.CurrentRow());
+        moveRefused_ = true;
+    }
+}
+
+void DBGrid::ShowRefusedMove() {
+    if (std::exchange(moveRefused_, false)) FollowDataSet(model_.CurrentRow());
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event) {
+    Grid::keyPressEvent(event);
+    ShowRefusedMove();
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event) {
+    Grid::mousePressEvent(event);
+    ShowRefusedMove();
+}
+
+void DBGrid::mouseMoveEvent(QMouseEvent* event) {
+    Grid::mouseMoveEvent(event);
+    ShowRefusedMove();
+}
+
+void DBGrid::mouseReleaseEvent(QMouseEvent* event) {
+    Grid::mouseReleaseEvent(event);
+    ShowRefusedMove();
 }
 
 bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

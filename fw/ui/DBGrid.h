@@ -52,10 +52,17 @@ protected:
     // A cell left without a change leaves no edit open that it began.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool CanEdit() const;
     void FollowDataSet(int row);
+    // Qt selects the row a click or a key went to only after the move there was asked for: a refused move
+    // shows the dataset's record as current and selected again once Qt is done with the event.
+    void ShowRefusedMove();
     // Each column as wide as its field's text and title, narrowed to the grid only when they do not fit, and
     // never below its title and the codes it shows.
     void FitColumns();
@@ -73,6 +80,7 @@ private:
     // The record refused the edit in this visit of the grid (told once; a cell tried again only beeps).
     bool editRefused_ = false;
     bool editBegun_ = false;
+    bool moveRefused_ = false;
 };
 
 } // namespace fw

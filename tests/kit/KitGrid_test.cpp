@@ -3,6 +3,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
+
+#include <functional>
+#include <utility>
 
 namespace kittest {
 namespace {
@@ -135,6 +139,37 @@ TEST_F(KitGridTest, AFocusedGridShowsAFocusCue) {
     EXPECT_NE(focused, left) << "the grid looks the same with and without the keys";
     form->gArtikl->SetFocus();
     EXPECT_EQ(rowImage(), focused);
+}
+
+// A move the table refuses (a click on another row, an arrow key) leaves the grid on the record it stays on:
+// that row is current and the only one highlighted.
+TEST_F(KitGridTest, ARefusedMoveLeavesTheRowOfTheRecordHighlighted) {
+    Press(Qt::Key_Down);
+    ASSERT_EQ(F("Naziv"), "AA");
+    form->tArtikl->BeforeScroll = [](fw::TDataSet&) { throw base::Abort(); };
+    auto highlighted = [&] {
+        std::vector<int> rows;
+        for (const QModelIndex& at : G().selectionModel()->selectedRows())
+            rows.push_back(at.row());
+        return rows;
+    };
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"a click on the last row",
+         [&] {
+             QTest::mouseClick(G().viewport(), Qt::LeftButton, {},
+                               G().visualRect(G().Model().index(3, 0)).center());
+         }},
+        {"Down", [&] { Press(Qt::Key_Down); }},
+        {"Up", [&] { Press(Qt::Key_Up); }},
+    };
+    for (const auto& [name, move] : moves) {
+        SCOPED_TRACE(name);
+        move();
+        EXPECT_EQ(F("Naziv"), "AA");
+        EXPECT_EQ(G().currentIndex().row(), 1);
+        EXPECT_EQ(highlighted(), std::vector<int>{1});
+    }
+    form->tArtikl->BeforeScroll = nullptr;
 }
 
 TEST_F(KitGridTest, SpaceEnterAndCtrlDelAnswerTheForm) {

@@ -194,6 +194,7 @@ TEST_F(KeyFieldsEveryForm, ANewCodeGoesOnToItsRecordsNextField) {
 
 // Every key field's rename question answered "Da" renames the code, or says why it does not: the record of
 // the new code holds the new code and no record keeps the old, else a message was shown. Never a silent "Da".
+// A new code still waiting for its record's values is renamed by no question: another code is refused.
 TEST_F(KeyFieldsEveryForm, RenamingACodeRenamesItOrSaysWhyNot) {
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
@@ -224,24 +225,35 @@ TEST_F(KeyFieldsEveryForm, RenamingACodeRenamesItOrSaysWhyNot) {
         const std::string made = key->Text();
         ASSERT_FALSE(made.empty());
         const std::string renamed = c.Renamed ? c.Renamed : made + "1";
+        fw::TTable& t = *key->Table();
+        const auto* mine = dynamic_cast<kit::TMyTable*>(&t);
+        const bool waiting = mine && mine->Waiting();
         dialogs.Calls.clear();
         dialogs.Answer(false);
         dialogs.Answer(true);
         Type(*f, QString::fromStdString(renamed));
         Press(*f, Qt::Key_Return);
-        EXPECT_THAT(Asked(), ::testing::Contains(::testing::HasSubstr(renamed)));
-        fw::TTable& t = *key->Table();
+        dialogs.ClearAnswers();
         std::vector<std::string> codes;
         for (const std::string& row : Rows(t.DatabaseName(), t.TableName(), {key->DataField()}))
             codes.push_back(row);
-        // A new code that waits for its record's values (a bank's company) is renamed where it waits, still
-        // stored under neither code.
-        const auto* mine = dynamic_cast<kit::TMyTable*>(&t);
-        const bool waiting = mine && mine->Waiting();
-        const bool didRename = std::count(codes.begin(), codes.end(), renamed) == (waiting ? 0 : 1) &&
-                               std::count(codes.begin(), codes.end(), made) == 0 &&
-                               t.FieldByName(key->DataField()).AsString() == renamed;
-        EXPECT_TRUE(didRename || !Shown().empty()) << ::testing::PrintToString(codes);
+        if (waiting) {
+            // A new code that waits for its record's values (a bank's company) takes no other code: nothing
+            // is asked, the refusal says what it waits for, and it waits on, stored under neither code.
+            EXPECT_THAT(Asked(), ::testing::ElementsAre(::testing::StartsWith("Text Morate unijeti:")));
+            EXPECT_TRUE(mine->Waiting());
+            EXPECT_EQ(t.FieldByName(key->DataField()).AsString(), made);
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), renamed) +
+                          std::count(codes.begin(), codes.end(), made),
+                      0)
+                << ::testing::PrintToString(codes);
+        } else {
+            EXPECT_THAT(Asked(), ::testing::Contains(::testing::HasSubstr(renamed)));
+            const bool didRename = std::count(codes.begin(), codes.end(), renamed) == 1 &&
+                                   std::count(codes.begin(), codes.end(), made) == 0 &&
+                                   t.FieldByName(key->DataField()).AsString() == renamed;
+            EXPECT_TRUE(didRename || !Shown().empty()) << ::testing::PrintToString(codes);
+        }
         DropPending(*f);
         f->Close();
     }

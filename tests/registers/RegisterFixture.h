@@ -9,6 +9,7 @@
 #include "tests/fw/ui/FormTesting.h"
 #include "tests/kit/KitFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,10 @@ protected:
         t.Close();
     }
 
-    // Frees the form at the end of the test (the opener keeps it in its variable until then).
+    // Frees the form at the end of the test, once however often it was opened (the opener keeps it in its
+    // variable until then).
     template <class F> F* Track(F* form) {
-        opened.push_back(form);
+        if (std::find(opened.begin(), opened.end(), form) == opened.end()) opened.push_back(form);
         return form;
     }
     // Types into the form's active control (the form's own focus, whichever window Qt thinks is active).

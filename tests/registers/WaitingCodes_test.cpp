@@ -108,6 +108,30 @@ protected:
         dynamic_cast<fw::Edit&>(c).SelectAll();
         Type(f, text);
     }
+    // The code is stored with its company and what was typed before, the form browses it as its current
+    // record, and another station edits it at once.
+    void ExpectStoredAndFree(TCodeListForm& f, const Register& r, const std::string& code,
+                             const std::string& company) {
+        EXPECT_FALSE(Waits(f, code));
+        EXPECT_EQ(f.tTable->State(), fw::dsBrowse);
+        EXPECT_EQ(f.tTable->FieldByName("Sifra").AsString(), code);
+        EXPECT_THAT(Stored(r), ::testing::Contains(code + "|" + company + "|" + r.Value));
+        fw::TTable other;
+        Setup(other, "Global", r.Table);
+        other.SetIndexFieldNames("Sifra");
+        other.Open();
+        other.SetKey();
+        other.FieldByName("Sifra").SetAsString(code);
+        ASSERT_TRUE(other.GotoKey());
+        try {
+            other.Edit();
+            other.FieldByName(r.Field).SetAsString(r.Default);
+            other.Post();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "another station could not edit the stored code: " << e.what();
+        }
+        EXPECT_THAT(Stored(r), ::testing::Contains(code + "|" + company + "|" + r.Default));
+    }
     // The company typed into its lookup and settled: the waiting record is stored.
     void GiveCompany(TCodeListForm& f, const char* company) {
         TypeOver(f, "cPartner", company);
@@ -238,9 +262,10 @@ TEST_P(WaitingCodes, ANewCodeWaitsForItsCompanyOnEveryRoadAndIsStoredWhole) {
     }
 }
 
-// The code's delete (Ctrl+Del in the key, or in the grid) drops the waiting record, nothing told; its code
-// renamed it keeps waiting under the new one.
-TEST_P(WaitingCodes, TheWaitingCodeIsDroppedByItsDeleteAndRenamedWhereItWaits) {
+// The code's delete (Ctrl+Del in the key, or in the grid) drops the waiting record, nothing told. Another
+// code typed over it, new or stored, is refused at once, before any question: the key shows the waiting code
+// again and the user goes to the company.
+TEST_P(WaitingCodes, TheWaitingCodeIsDroppedByItsDeleteAndNoOtherCodeIsTypedOverIt) {
     StoreOthers();
     for (const Register& r : {Manufacturers, Banks}) {
         SCOPED_TRACE(r.Name);
@@ -270,23 +295,32 @@ TEST_P(WaitingCodes, TheWaitingCodeIsDroppedByItsDeleteAndRenamedWhereItWaits) {
         EXPECT_EQ(f->tTable->State(), fw::dsBrowse);
         EXPECT_EQ(Stored(r), before);
 
-        // Made again, renamed: not a new code ("Ne"), the code changed ("Da").
+        // Made again; other codes typed over it, the answers that once renamed it ready.
         Press(*f, Qt::Key_End, Qt::ControlModifier);
         Press(*f, Qt::Key_Return);
         dialogs.Answer(true);
         Type(*f, "PBZ");
         Press(*f, Qt::Key_Return);
-        dialogs.Calls.clear();
-        TypeOver(*f, "eSifra", "PBZ2");
-        dialogs.Answer(false);
-        dialogs.Answer(true);
-        Press(*f, Qt::Key_Return);
-        EXPECT_EQ(Asked(), (Strings{"Novo PBZ2", "Staro PBZ>PBZ2"}));
-        EXPECT_TRUE(Waits(*f, "PBZ2"));
-        EXPECT_EQ(Stored(r), before);
+        ASSERT_TRUE(Waits(*f, "PBZ"));
+        const std::pair<const char*, Qt::Key> typings[] = {
+            {"PBZ2", Qt::Key_Return}, {"PBZ2", Qt::Key_Tab}, {r.Stored, Qt::Key_Return}};
+        for (const auto& [code, key] : typings) {
+            SCOPED_TRACE(code);
+            dialogs.Calls.clear();
+            TypeOver(*f, "eSifra", code);
+            dialogs.Answer(false);
+            dialogs.Answer(true);
+            Press(*f, key);
+            dialogs.ClearAnswers();
+            EXPECT_EQ(Asked(), Strings{std::string("Text ") + Missing});
+            EXPECT_TRUE(Waits(*f, "PBZ"));
+            EXPECT_EQ(f->eSifra->Text(), "PBZ");
+            EXPECT_EQ(ActiveName(*f), "cPartner");
+            EXPECT_EQ(Stored(r), before);
+        }
         GiveCompany(*f, "WEKA");
         Strings after = before;
-        after.insert(after.begin(), "PBZ2|2|" + std::string(r.Default));
+        after.insert(after.begin(), "PBZ|2|" + std::string(r.Default));
         EXPECT_EQ(Stored(r), after);
         Press(*f, Qt::Key_Escape);
         EXPECT_FALSE(f->isVisible());
@@ -327,6 +361,114 @@ TEST_P(WaitingCodes, TheCompanyPickedForTheFirstManufacturerStoresIt) {
     Press(*f, Qt::Key_Return);
     EXPECT_EQ(Stored(Manufacturers), Strings{"PBZ|2|8"});
     EXPECT_FALSE(Waits(*f, "PBZ"));
+}
+
+// A click on another row of the grid or a key that would move it there is refused, and the grid shows the
+// waiting record as its current one, the form's record and the indicator with it.
+TEST_P(WaitingCodes, TheGridStaysOnTheWaitingRecordAfterARefusedMove) {
+    StoreOthers();
+    const std::vector<Road> moves = {
+        {"a click on the first row", [](TCodeListForm& f) { ClickRow(f, 0); }},
+        {"a click on the second row", [](TCodeListForm& f) { ClickRow(f, 1); }},
+        {"Up in the grid",
+         [this](TCodeListForm& f) {
+             f.gTable->SetFocus();
+             Press(f, Qt::Key_Up);
+         }},
+        {"PgUp in the grid",
+         [this](TCodeListForm& f) {
+             f.gTable->SetFocus();
+             Press(f, Qt::Key_PageUp);
+         }},
+    };
+    for (const Register& r : {Manufacturers, Banks}) {
+        Add("Global", r.Table, {"Sifra", "Partner"}, {{"AAA", "1"}, {"ZZZ", "1"}});
+        dialogs.Calls.clear();
+        TCodeListForm* f = NewCode(r, "PBZ");
+        ASSERT_NE(f, nullptr);
+        auto* grid = dynamic_cast<QAbstractItemView*>(&f->gTable->Widget());
+        ASSERT_NE(grid, nullptr);
+        const int waiting = f->gTable->Model().CurrentRow();
+        ASSERT_GE(waiting, 0);
+        for (const Road& move : moves) {
+            SCOPED_TRACE(std::string(r.Name) + ", " + move.Name);
+            dialogs.Calls.clear();
+            move.Take(*f);
+            EXPECT_EQ(dialogs.Texts(), Strings{Missing});
+            EXPECT_TRUE(Waits(*f, "PBZ"));
+            EXPECT_EQ(f->gTable->Model().CurrentRow(), waiting);
+            EXPECT_EQ(grid->currentIndex().row(), waiting);
+            std::vector<int> selected;
+            for (const QModelIndex& row : grid->selectionModel()->selectedRows())
+                selected.push_back(row.row());
+            EXPECT_EQ(selected, std::vector<int>{waiting});
+            EXPECT_EQ(grid->model()->headerData(waiting, Qt::Vertical).toString(), "*");
+        }
+        dynamic_cast<kit::TMyTable&>(*f->tTable).DropWaiting();
+        f->Close();
+    }
+}
+
+// However the company is given (typed and settled by Enter, Tab or a click away, made new with "Da", picked
+// with F2), the stored code is the table's current record in browse, held by nobody: another station edits it
+// at once.
+TEST_P(WaitingCodes, TheStoredCodeIsBrowsedAndFreeForAnotherStation) {
+    struct Store {
+        const char* Name;
+        std::function<void(TCodeListForm&)> Give;
+        const char* Company; // its code number
+    };
+    const std::vector<Store> stores = {
+        {"typed, Enter", [this](TCodeListForm& f) { GiveCompany(f, "ALU"); }, "1"},
+        {"typed, Tab",
+         [this](TCodeListForm& f) {
+             TypeOver(f, "cPartner", "WEKA");
+             Press(f, Qt::Key_Tab);
+         },
+         "2"},
+        {"typed, a click away",
+         [this](TCodeListForm& f) {
+             TypeOver(f, "cPartner", "ALU");
+             // The form opened again over another window: the click goes to a window in front.
+             f.activateWindow();
+             (void)QTest::qWaitForWindowActive(&f);
+             Click(*f.eSifra);
+         },
+         "1"},
+        {"a new company, \"Da\"",
+         [this](TCodeListForm& f) {
+             dialogs.Answer(true);
+             GiveCompany(f, "NOVA");
+             dialogs.ClearAnswers();
+         },
+         "3"},
+    };
+    int made = 0;
+    for (const Register& r : {Manufacturers, Banks}) {
+        for (const Store& store : stores) {
+            SCOPED_TRACE(std::string(r.Name) + ", " + store.Name);
+            const std::string code = "PBZ" + std::to_string(++made);
+            TCodeListForm* f = NewCode(r, code.c_str());
+            ASSERT_NE(f, nullptr);
+            store.Give(*f);
+            ExpectStoredAndFree(*f, r, code, store.Company);
+            dialogs.Calls.clear();
+            Press(*f, Qt::Key_Escape);
+            ASSERT_FALSE(f->isVisible());
+        }
+    }
+    // Picked with F2 from the register of companies.
+    TCodeListForm* f = NewCode(Manufacturers, "PBZ9");
+    ASSERT_NE(f, nullptr);
+    Control(*f, "cPartner").SetFocus();
+    Press(*f, Qt::Key_F2);
+    registers::TSifarnikPoduzeca* companies = Track(registers::Companies.SifarnikPoduzeca);
+    ASSERT_NE(companies, nullptr);
+    Press(*companies, Qt::Key_Down);
+    const std::string picked = companies->tTable->FieldByName("Code").AsString();
+    Press(*companies, Qt::Key_Escape);
+    Press(*f, Qt::Key_Return);
+    ExpectStoredAndFree(*f, Manufacturers, "PBZ9", picked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, WaitingCodes, ::testing::Values(false, true),
