@@ -132,6 +132,19 @@ protected:
         }
         EXPECT_THAT(Stored(r), ::testing::Contains(code + "|" + company + "|" + r.Default));
     }
+    // A key pressed in the key field, or in the grid.
+    std::function<void(TCodeListForm&)> KeyInCode(Qt::Key key) {
+        return [this, key](TCodeListForm& f) {
+            f.eSifra->SetFocus();
+            Press(f, key);
+        };
+    }
+    std::function<void(TCodeListForm&)> KeyInGrid(Qt::Key key) {
+        return [this, key](TCodeListForm& f) {
+            f.gTable->SetFocus();
+            Press(f, key);
+        };
+    }
     // The company typed into its lookup and settled: the waiting record is stored.
     void GiveCompany(TCodeListForm& f, const char* company) {
         TypeOver(f, "cPartner", company);
@@ -187,32 +200,16 @@ TEST_P(WaitingCodes, ANewCodeWaitsForItsCompanyOnEveryRoadAndIsStoredWhole) {
              Press(f, Qt::Key_Return);
              dialogs.ClearAnswers();
          }},
-        {"PgUp in the key",
-         [this](TCodeListForm& f) {
-             f.eSifra->SetFocus();
-             Press(f, Qt::Key_PageUp);
-         }},
-        {"Down in the key",
-         [this](TCodeListForm& f) {
-             f.eSifra->SetFocus();
-             Press(f, Qt::Key_Down);
-         }},
-        {"Insert in the key",
-         [this](TCodeListForm& f) {
-             f.eSifra->SetFocus();
-             Press(f, Qt::Key_Insert);
-         }},
+        {"PgUp in the key", KeyInCode(Qt::Key_PageUp)},
+        {"Down in the key", KeyInCode(Qt::Key_Down)},
+        {"Insert in the key", KeyInCode(Qt::Key_Insert)},
         {"Up in the grid",
          [this](TCodeListForm& f) {
              Press(f, Qt::Key_Home, Qt::ControlModifier);
              Press(f, Qt::Key_Up);
          }},
         {"a click on a row of the grid", [](TCodeListForm& f) { ClickRow(f, 0); }},
-        {"Insert in the grid",
-         [this](TCodeListForm& f) {
-             f.gTable->SetFocus();
-             Press(f, Qt::Key_Insert);
-         }},
+        {"Insert in the grid", KeyInGrid(Qt::Key_Insert)},
         {"a code searched in the grid",
          [this](TCodeListForm& f) {
              f.gTable->SetFocus();
@@ -370,16 +367,8 @@ TEST_P(WaitingCodes, TheGridStaysOnTheWaitingRecordAfterARefusedMove) {
     const std::vector<Road> moves = {
         {"a click on the first row", [](TCodeListForm& f) { ClickRow(f, 0); }},
         {"a click on the second row", [](TCodeListForm& f) { ClickRow(f, 1); }},
-        {"Up in the grid",
-         [this](TCodeListForm& f) {
-             f.gTable->SetFocus();
-             Press(f, Qt::Key_Up);
-         }},
-        {"PgUp in the grid",
-         [this](TCodeListForm& f) {
-             f.gTable->SetFocus();
-             Press(f, Qt::Key_PageUp);
-         }},
+        {"Up in the grid", KeyInGrid(Qt::Key_Up)},
+        {"PgUp in the grid", KeyInGrid(Qt::Key_PageUp)},
     };
     for (const Register& r : {Manufacturers, Banks}) {
         Add("Global", r.Table, {"Sifra", "Partner"}, {{"AAA", "1"}, {"ZZZ", "1"}});
