@@ -385,9 +385,20 @@ bool Journal::Recover(TableFiles& files) {
 
 bool Journal::ChangesSince(TableFiles& files, std::uint64_t from, std::uint64_t to,
                            std::vector<std::string>& notes, Transaction& last) {
+    last = Transaction();
+    // Their notes alone, from a finished journal of these files (the files are read where the notes say): a
+    // few small reads, whatever the writes' size.
     Notes all;
-    if (to == from + 1) {
-        // One write: its bytes of the .PX and the .MB are taken from the journal, read and checked whole.
+    const int fd = Fd(false);
+    unsigned char identity[8];
+    if (fd >= 0 && ReadAll(fd, identity, sizeof identity, HeadBytes + 4 + 24) &&
+        codec::GetU64(identity) == TableIdentity(files))
+        all = ReadNotes(fd, from);
+    if (all.empty() || all.back().first != to) {
+        // Notes that do not reach (an earlier build's journal): one write is taken from the journal's own
+        // bytes, read and checked whole.
+        all.clear();
+        if (to != from + 1) return false;
         std::uint32_t status = Pending;
         std::uint64_t held = 0;
         try {
@@ -396,16 +407,6 @@ bool Journal::ChangesSince(TableFiles& files, std::uint64_t from, std::uint64_t 
         } catch (const DamagedFile&) {
             return false;
         }
-    } else {
-        // Several: their notes alone (the files are read where the notes say), from a finished journal of
-        // these files; its bytes are not read.
-        const int fd = Fd(false);
-        unsigned char identity[8];
-        if (fd < 0 || !ReadAll(fd, identity, sizeof identity, HeadBytes + 4 + 24) ||
-            codec::GetU64(identity) != TableIdentity(files))
-            return false;
-        all = ReadNotes(fd, from);
-        if (all.empty() || all.back().first != to) return false;
     }
     notes.clear();
     std::uint64_t expect = from + 1;

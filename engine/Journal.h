@@ -84,9 +84,9 @@ public:
     // Whether a write is marked pending (half done, or its writer died): the head alone tells.
     bool WritePending();
     // What other processes changed after generation `from`, up to the journal's finished generation `to`:
-    // the notes of every write in between, oldest first, and, when that is one write, the write itself.
-    // False when the journal no longer tells (too many writes since, or a big write that is cut away once
-    // done).
+    // the notes of every write in between, oldest first; `last` gets the write itself only when its notes
+    // do not tell (one write of an earlier build). False when the journal no longer tells (too many writes
+    // since, or a big write that is cut away once done).
     bool ChangesSince(TableFiles& files, std::uint64_t from, std::uint64_t to,
                       std::vector<std::string>& notes, Transaction& last);
     // Journals and applies a transaction; returns the new generation. Caller holds the write lock. A failure

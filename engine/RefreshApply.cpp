@@ -71,11 +71,11 @@ void TableRefresh::TakeRows(RefreshPlan& plan) {
     }
     image.rows_.resize(plan.Fresh);
     if (plan.MemosMoved) {
-        // The .MB's layout takes in the memo blocks of a single write (the journal holds them), or of several
-        // as the plan read them; otherwise it is read again before the next write. The texts of the rows of
-        // rewritten blocks are read again when next read (a text written anew may keep its place, length and
-        // first bytes).
-        const bool one = plan.Writes == 1;
+        // The .MB's layout takes in the memo blocks the writes wrote (as the plan read them, or from the
+        // journal); otherwise it is read again before the next write. The texts of the rows of rewritten
+        // blocks are read again when next read (a text written anew may keep its place, length and first
+        // bytes).
+        const bool one = plan.LastRead;
         if (image.memoMap_ && one && image.mb_.TakeIn(MemoWrites(plan.Last), plan.Last.NewSize[2])) {
             if (plan.Last.NewSize[2] >= 0)
                 image.mbDiskSize_ = static_cast<std::uint64_t>(plan.Last.NewSize[2]);
@@ -200,7 +200,7 @@ void TableRefresh::TakeHeader(RefreshPlan& plan, std::size_t pxFrom, const std::
     image.hdr_ = std::move(plan.Header);
     image.hdrBytes_ = std::move(plan.HeaderBytes);
     if (image.hdr_.KeyFields > 0) {
-        if (plan.Writes == 1) {
+        if (plan.LastRead) {
             for (const auto& w : plan.Last.Writes)
                 if (w.File == TableFile::Px) image.px_.PatchDiskImage(w.Offset, w.Data);
             if (plan.Last.NewSize[1] >= 0)

@@ -27,8 +27,8 @@ constexpr std::size_t MaxNotedBlocks = 512;
 // A write's note: a flag byte, then the .DB blocks it wrote (two bytes each). With NoteRanges the note is
 // of numbers of seven bits a byte (the high bit: more follow): the count of blocks, the blocks, the count of
 // ranges it wrote of the .PX and the .MB, and each range as its offset times four plus its file, and its
-// length; so a station taking in several writes at once reads those bytes of the two files, not the files
-// whole. A write of more ranges than this names none.
+// length; so a station taking in writes reads those bytes of the two files, not the files whole. A write of
+// more ranges than this names none.
 constexpr char NoteMemo = 1, NoteAll = 2, NoteRanges = 4;
 constexpr std::size_t MaxNotedRanges = 32;
 
@@ -178,6 +178,7 @@ bool TableRefresh::ReadNotes(RefreshPlan& plan, std::set<std::uint16_t>& touched
     if (!image.journal_.ChangesSince(image.files_, image.stamp_.Generation, plan.Generation, notes,
                                      plan.Last))
         return false;
+    plan.LastRead = !plan.Last.Empty();
     plan.Writes = notes.size();
     // The blocks it names are found among all of ours.
     image.primary_.MakeAll();
@@ -194,7 +195,7 @@ bool TableRefresh::ReadNotes(RefreshPlan& plan, std::set<std::uint16_t>& touched
     return true;
 }
 
-// The header, the touched blocks and, after several writes, the whole .PX, as the files hold them now.
+// The header, the touched blocks and what the notes name of the .PX and the .MB, as the files hold them now.
 bool TableRefresh::ReadTouched(RefreshPlan& plan, const std::set<std::uint16_t>& touched) {
     TableImage& image = image_;
     const int fd = image.files_.Fd(TableFile::Db, false);
@@ -214,8 +215,8 @@ bool TableRefresh::ReadTouched(RefreshPlan& plan, const std::set<std::uint16_t>&
         if (rb.Error != 0 || rb.Done < bytes.size()) return false;
         plan.Blocks.emplace(b, std::move(bytes));
     }
-    if (plan.Writes > 1 && image.hdr_.KeyFields > 0 && !ReadPrimaryIndex(plan)) return false;
-    if (plan.Writes > 1) ReadMemoBlocks(plan);
+    if (!plan.LastRead && image.hdr_.KeyFields > 0 && !ReadPrimaryIndex(plan)) return false;
+    if (!plan.LastRead) ReadMemoBlocks(plan);
     return true;
 }
 

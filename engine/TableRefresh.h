@@ -47,10 +47,13 @@ struct RefreshPlan {
 
     std::uint64_t Generation = 0; // the journal's, after the writes
     std::size_t Writes = 0;       // how many writes it takes in
-    Transaction Last;             // the last of them: one write's .PX changes patch the .PX in memory
-    std::string PxBytes;          // the whole .PX, when several writes changed it and did not say where
-    // Several writes whose notes say what they wrote of the .PX and the .MB: the ranges, and those bytes as
-    // the files hold them now with the files' sizes, so neither file is read whole.
+    // One write whose notes did not tell its ranges, read from the journal: its .PX changes patch the .PX in
+    // memory, its memo blocks the .MB's layout.
+    Transaction Last;
+    bool LastRead = false;
+    std::string PxBytes; // the whole .PX, when the writes changed it and did not say where
+    // Writes whose notes say what they wrote of the .PX and the .MB: the ranges, and those bytes as the files
+    // hold them now with the files' sizes, so neither file is read whole.
     bool RangesKnown = false;
     std::set<std::pair<std::uint64_t, std::uint64_t>> PxRanges; // offset, length
     std::set<std::uint64_t> MbStarts;                           // where the memo blocks written begin
@@ -100,7 +103,7 @@ private:
 
     bool ReadNotes(RefreshPlan& plan, std::set<std::uint16_t>& touched);
     bool ReadTouched(RefreshPlan& plan, const std::set<std::uint16_t>& touched);
-    // After several writes: the .PX whole, or only the ranges their notes name; the memo blocks they wrote.
+    // The .PX whole, or only the ranges the notes name; the memo blocks the writes wrote.
     bool ReadPrimaryIndex(RefreshPlan& plan);
     void ReadMemoBlocks(RefreshPlan& plan);
     bool ChainInPlace(RefreshPlan& plan);

@@ -10,6 +10,26 @@
 namespace engine::codec {
 namespace {
 
+// How many leading bytes two ranges share; a run of equal bytes is stepped over a word at a time.
+std::size_t SameFront(const unsigned char* a, const unsigned char* b, std::size_t n) {
+    std::size_t i = 0;
+    while (i + 64 <= n && std::memcmp(a + i, b + i, 64) == 0)
+        i += 64;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// How many trailing bytes two ranges share.
+std::size_t SameBack(const unsigned char* a, const unsigned char* b, std::size_t n) {
+    std::size_t i = 0;
+    while (i + 64 <= n && std::memcmp(a + n - i - 64, b + n - i - 64, 64) == 0)
+        i += 64;
+    while (i < n && a[n - i - 1] == b[n - i - 1])
+        ++i;
+    return i;
+}
+
 void PutShort(unsigned char* p, std::int64_t v) {
     EncodeInt(v, p, 2);
 }
@@ -284,12 +304,9 @@ std::vector<ByteRange> PrimaryIndexFile::EncodeAbove(const std::vector<bool>& re
         if (off + len <= oldSize) {
             // Only the bytes that differ from what the file holds are written.
             const auto* old = Bytes(image_) + off;
-            std::size_t first = 0, last = len;
-            while (first < len && old[first] == data[first])
-                ++first;
+            const std::size_t first = SameFront(old, data, len);
             if (first == len) return;
-            while (old[last - 1] == data[last - 1])
-                --last;
+            const std::size_t last = len - SameBack(old + first, data + first, len - first);
             off += first;
             data += first;
             len = last - first;
@@ -305,12 +322,10 @@ std::vector<ByteRange> PrimaryIndexFile::EncodeAbove(const std::vector<bool>& re
             EncodeHeader(static_cast<std::uint32_t>(totalEntries), static_cast<std::uint16_t>(blocks), root,
                          static_cast<std::uint16_t>(chain.empty() ? 0 : chain.front()),
                          static_cast<std::uint16_t>(chain.empty() ? 0 : chain.back()), levelCount);
-        std::size_t first = 0;
-        while (first < header.size() && first < oldSize && header[first] == image_[first])
-            ++first;
+        const std::size_t n = std::min(header.size(), oldSize);
+        const std::size_t first = SameFront(Bytes(header), Bytes(image_), n);
         std::size_t last = header.size();
-        while (last > first && last <= oldSize && header[last - 1] == image_[last - 1])
-            --last;
+        if (last <= oldSize) last -= SameBack(Bytes(header) + first, Bytes(image_) + first, last - first);
         if (last > first) put(first, Bytes(header) + first, last - first);
     }
     std::string block(bs, '\0');
