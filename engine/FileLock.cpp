@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <thread>
@@ -23,6 +24,9 @@ using Clock = LockFile::Clock;
 // How long a wait for a lock that comes free next asks again before it sleeps: a write's turn where its syncs
 // cost next to nothing.
 constexpr auto SpinTime = std::chrono::microseconds(200);
+// How often a writer waiting for the next turn asks for it: the turn comes free once the writer before it has
+// the lock, about a write before the lock does.
+constexpr auto TurnPoll = std::chrono::microseconds(20);
 // How long a reader waits between the writes before it holds the next writer off with the turn.
 constexpr auto PatienceBeforeTurn = std::chrono::milliseconds(50);
 
@@ -36,6 +40,22 @@ void CpuPause() {
 #endif
     }
 }
+
+// While it lives, the calling thread's sleeps end when asked, not up to 50 µs later (the kernel's slack).
+class PreciseSleeps {
+public:
+    PreciseSleeps() : old_(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
+        if (old_ > 0) ::prctl(PR_SET_TIMERSLACK, 1000, 0, 0, 0);
+    }
+    ~PreciseSleeps() {
+        if (old_ > 0) ::prctl(PR_SET_TIMERSLACK, old_, 0, 0, 0);
+    }
+    PreciseSleeps(const PreciseSleeps&) = delete;
+    PreciseSleeps& operator=(const PreciseSleeps&) = delete;
+
+private:
+    int old_;
+};
 
 struct flock Request(std::int64_t start, std::int64_t len, short type) {
     struct flock fl {};
@@ -276,6 +296,25 @@ bool LockFile::WaitWhileMoving(std::int64_t start, std::int64_t len, std::chrono
     return true;
 }
 
+bool LockFile::WaitForTurn(std::chrono::milliseconds stuck, const std::function<std::uint64_t()>& changes) {
+    if (TryLock(lockspace::Turn, 1, LockKind::Exclusive)) return true;
+    // A network share's waits ask the server every 20 ms anyway; where writes take long (a disk's syncs) a
+    // wake costs little beside them.
+    if (LongestSleep() != Clock::duration::max() || waitEstimate_ > SpinTime)
+        return WaitWhileMoving(lockspace::Turn, 1, stuck, changes, false);
+    Progress progress(
+        stuck, [&] { return changes() * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(FileStamp()); });
+    const PreciseSleeps precise;
+    for (;;) {
+        const auto deadline = progress.Deadline();
+        while (Clock::now() < deadline) {
+            std::this_thread::sleep_for(TurnPoll);
+            if (TryLock(lockspace::Turn, 1, LockKind::Exclusive)) return true;
+        }
+        if (!progress.Moving()) return false;
+    }
+}
+
 bool LockFile::LockInTurn(std::int64_t start, std::int64_t len, int stuckMillis,
                           const std::function<std::uint64_t()>& changes) {
     if (!writable_) return false;
@@ -285,7 +324,7 @@ bool LockFile::LockInTurn(std::int64_t start, std::int64_t len, int stuckMillis,
     const bool turnHere = turnsHeldHere > 0;
     // The turn comes after a whole write at least: that wait sleeps. The lock comes next, as soon as its
     // holder is done.
-    if (!turnHere && !WaitWhileMoving(lockspace::Turn, 1, stuck, changes, false)) return false;
+    if (!turnHere && !WaitForTurn(stuck, changes)) return false;
     bool locked = false;
     try {
         locked = WaitWhileMoving(start, len, stuck, changes, true);

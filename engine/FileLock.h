@@ -4,7 +4,8 @@
 // the kernel, which hands the lock over the moment its holder lets it go; a timer of the waiting thread
 // ends the sleep when the wait has lasted long enough. The writer next in turn first asks again for a
 // fraction of a millisecond (on a file system of this machine), as long as its waits have lately been that
-// short: a write takes about that long where syncs cost next to nothing.
+// short: a write takes about that long where syncs cost next to nothing. Writers further back then wait for
+// the turn by asking for it between short sleeps.
 
 #include "base/FileIo.h"
 
@@ -72,6 +73,10 @@ private:
     // Waits for an exclusive lock as long as the table moves; false once it stood still for `stuck`.
     bool WaitWhileMoving(std::int64_t start, std::int64_t len, std::chrono::milliseconds stuck,
                          const std::function<std::uint64_t()>& changes, bool spin);
+    // Waits for the next turn as long as the table moves, asking again after short sleeps while the writes
+    // are short: a wait in the kernel would have the writer that lets the turn go wake every waiter, while
+    // it holds the write lock.
+    bool WaitForTurn(std::chrono::milliseconds stuck, const std::function<std::uint64_t()>& changes);
     // Changes whenever a writer changes the .DB file.
     std::int64_t FileStamp() const;
     [[noreturn]] void ThrowRefused(int error) const;

@@ -461,6 +461,33 @@ TEST_F(LocksTest, TheNextInTurnSpinsOnlyWhileItsWaitsAreShort) {
     EXPECT_LE(triesBeforeSleep(std::chrono::milliseconds(5)), 2) << "a wait after long ones still spun";
 }
 
+// A writer waits for the next turn by asking for it between short sleeps: asleep in the kernel, it would be
+// woken by the writer that lets the turn go, who pays for every such wake while it holds the write lock. The
+// wait still ends: with the turn once it is let go, or refused once the table stood still too long.
+TEST_F(LocksTest, AWriterWaitsForTheTurnWithoutSleepingOnIt) {
+    const fs::path db = tmp.Path() / "PARTNER.DB";
+    LockFile waiter(db), nextWriter(db);
+    CountingLocks counting;
+    const base::ScopedFileSystem use(counting);
+    const auto noChange = [] { return std::uint64_t{0}; };
+    ASSERT_TRUE(nextWriter.TryLock(lockspace::Turn, 1, LockKind::Exclusive));
+    EXPECT_FALSE(waiter.LockInTurn(lockspace::Write, 1, 100, noChange))
+        << "a stuck turn is waited for on end";
+    EXPECT_EQ(counting.Sleeps, 0);
+
+    std::thread letGo([&] {
+        while (counting.Tries < 20)
+            std::this_thread::yield();
+        nextWriter.Unlock(lockspace::Turn, 1);
+    });
+    EXPECT_TRUE(waiter.LockInTurn(lockspace::Write, 1, 60000, noChange));
+    letGo.join();
+    EXPECT_EQ(counting.Sleeps, 0) << "the wait for the turn slept in the kernel";
+    // The turn went back with the write lock taken: the next writer queues behind.
+    EXPECT_TRUE(nextWriter.TryLock(lockspace::Turn, 1, LockKind::Exclusive));
+    EXPECT_FALSE(nextWriter.TryLock(lockspace::Write, 1, LockKind::Exclusive));
+}
+
 } // namespace
 
 namespace {
