@@ -102,18 +102,6 @@ void Sync(int fd, const std::string& name) {
 
 } // namespace
 
-// The .DB file the journal belongs to: its inode and, where the file system keeps it, its birth time (an
-// inode number alone is soon reused by a new file).
-std::uint64_t Journal::TableIdentity(TableFiles& files) {
-    const int fd = files.Fd(TableFile::Db, false);
-    struct statx sx {};
-    if (fd < 0 || ::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return 0;
-    std::uint64_t id = sx.stx_ino * 0x9E3779B97F4A7C15ull;
-    if (sx.stx_mask & STATX_BTIME)
-        id ^= static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000007ull + sx.stx_btime.tv_nsec;
-    return id;
-}
-
 std::vector<std::uint64_t> Journal::SectorSums(const Transaction& t, TableFiles& files) {
     std::vector<std::uint64_t> sums;
     std::string bytes;
@@ -183,6 +171,20 @@ TableFiles::~TableFiles() {
 
 void TableFiles::Close(TableFile f) {
     fds_[static_cast<int>(f)].Close();
+    if (f == TableFile::Db) identity_.reset();
+}
+
+// An open file keeps its inode and birth time: asked once an open.
+std::uint64_t TableFiles::Identity() {
+    if (identity_) return *identity_;
+    const int fd = Fd(TableFile::Db, false);
+    struct statx sx {};
+    if (fd < 0 || ::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return 0;
+    std::uint64_t id = sx.stx_ino * 0x9E3779B97F4A7C15ull;
+    if (sx.stx_mask & STATX_BTIME)
+        id ^= static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000007ull + sx.stx_btime.tv_nsec;
+    identity_ = id;
+    return id;
 }
 
 void TableFiles::CloseAll() {
@@ -306,7 +308,7 @@ bool Journal::ReadTransaction(TableFiles& files, std::uint32_t& status, std::uin
     // in) belongs to other files. The same files may come back under other inodes (a copy of the folder, a
     // shared folder mounted anew): a pending write is theirs when every sector it names holds what it wrote
     // or what was there before.
-    const bool sameFiles = codec::GetU64(p + pos) == TableIdentity(files);
+    const bool sameFiles = codec::GetU64(p + pos) == files.Identity();
     if (!sameFiles && status != Pending) return false;
     const bool hasBefore = std::memcmp(p + pos + 8, BeforeMark, 4) == 0;
     const std::uint32_t beforeBytes = hasBefore ? codec::GetU32(p + pos + 12) : 0;
@@ -357,10 +359,37 @@ std::string Journal::ReadNoteBytes(int fd) {
     return bytes;
 }
 
-Notes Journal::ReadNotes(int fd, std::uint64_t after) {
+Notes Journal::NotesSince(int fd, std::uint64_t after, std::uint64_t identity) {
+    // The head with the files' identity, then the notes with their tail mark, each in one read.
+    unsigned char head[HeadBytes + 4 + 24 + 8];
+    if (!ReadAll(fd, head, sizeof head, 0) || std::memcmp(head, Magic, 8) != 0) return {};
+    if (codec::GetU32(head + 16) != Idle || codec::GetU64(head + HeadBytes + 4 + 24) != identity) return {};
+    const std::uint64_t generation = codec::GetU64(head + 8);
+    const std::uint32_t len = codec::GetU32(head + 20);
+    if (len < 8) return {};
+    const std::size_t guess = std::min<std::size_t>(len, MaxNoteBytes + 8);
+    noteBuffer_.resize(guess);
+    if (!ReadAll(fd, noteBuffer_.data(), guess, HeadBytes + len - guess)) return {};
+    const auto* tail = codec::Bytes(noteBuffer_) + guess - 8;
+    if (std::memcmp(tail + 4, NotesMark, 4) != 0) return {};
+    const std::uint32_t n = codec::GetU32(tail);
+    if (n > len - 8 || n > MaxNoteBytesRead) return {};
+    if (n + 8 > guess) { // an earlier build's longer notes
+        noteBuffer_.resize(n + 8);
+        if (!ReadAll(fd, noteBuffer_.data(), n + 8, HeadBytes + len - 8 - n)) return {};
+    }
+    // Only an unbroken run up to the journal's own generation tells what changed.
+    const auto* p = codec::Bytes(noteBuffer_) + noteBuffer_.size() - 8 - n;
     Notes notes;
-    const std::string bytes = ReadNoteBytes(fd);
-    if (!ParseNotes(codec::Bytes(bytes), bytes.size(), notes, after)) notes.clear();
+    std::uint64_t last = 0;
+    if (!WalkNotes(p, n,
+                   [&](std::size_t at, std::uint64_t g, std::uint32_t size) {
+                       last = g;
+                       if (g > after)
+                           notes.emplace_back(g, std::string(reinterpret_cast<const char*>(p + at), size));
+                   }) ||
+        last != generation)
+        return {};
     return notes;
 }
 
@@ -390,10 +419,7 @@ bool Journal::ChangesSince(TableFiles& files, std::uint64_t from, std::uint64_t 
     // few small reads, whatever the writes' size.
     Notes all;
     const int fd = Fd(false);
-    unsigned char identity[8];
-    if (fd >= 0 && ReadAll(fd, identity, sizeof identity, HeadBytes + 4 + 24) &&
-        codec::GetU64(identity) == TableIdentity(files))
-        all = ReadNotes(fd, from);
+    if (fd >= 0) all = NotesSince(fd, from, files.Identity());
     if (all.empty() || all.back().first != to) {
         // Notes that do not reach (an earlier build's journal): one write is taken from the journal's own
         // bytes, read and checked whole.
@@ -538,7 +564,7 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     for (int i = 0; i < 3; ++i)
         codec::PutU64(p + pos + 8 * i, static_cast<std::uint64_t>(t.NewSize[i]));
     pos += 24;
-    codec::PutU64(p + pos, TableIdentity(files));
+    codec::PutU64(p + pos, files.Identity());
     std::memcpy(p + pos + 8, BeforeMark, 4);
     codec::PutU32(p + pos + 12, static_cast<std::uint32_t>(8 * before.size()));
     pos += 16;

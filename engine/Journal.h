@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     void CloseAll();
     // Syncs the folder when a file was made since it was last synced (its name must survive a power cut).
     void SyncNewNames();
+    // The open .DB file's inode and, where the file system keeps it, its birth time (an inode number alone
+    // is soon reused by a new file); 0 when it cannot be told.
+    std::uint64_t Identity();
 
 private:
     std::array<fs::path, 3> paths_;
@@ -48,6 +52,7 @@ private:
     std::string name_;
     bool readOnly_ = false;
     bool created_ = false;
+    std::optional<std::uint64_t> identity_;
 };
 
 struct JournalWrite {
@@ -109,9 +114,10 @@ private:
     // The notes the finished journal on disk carries, as stored (empty when it carries none, or is not
     // finished, or they do not run unbroken up to its generation).
     std::string ReadNoteBytes(int fd);
-    // Those notes of the writes after generation `after`.
-    std::vector<std::pair<std::uint64_t, std::string>> ReadNotes(int fd, std::uint64_t after);
-    static std::uint64_t TableIdentity(TableFiles& files);
+    // Those notes of the writes after generation `after`, from a journal of the files whose identity is
+    // `identity` (none otherwise).
+    std::vector<std::pair<std::uint64_t, std::string>> NotesSince(int fd, std::uint64_t after,
+                                                                  std::uint64_t identity);
     // The checksums of the sectors of every write's range as the files hold them now.
     static std::vector<std::uint64_t> SectorSums(const Transaction& t, TableFiles& files);
     // Whether the files hold, sector by sector, what the transaction wrote or what was there before it.
@@ -120,6 +126,7 @@ private:
     fs::path path_;
     std::string tableName_;
     base::FileHandle fd_;
+    std::string noteBuffer_; // kept from read to read
 };
 
 } // namespace engine

@@ -18,6 +18,8 @@
 namespace engine {
 namespace {
 
+// Ranges of the .PX at most this far apart are read in one.
+constexpr std::uint64_t PxReadGap = 4096;
 // Past this share of the rows a whole read is as cheap as matching rows one by one.
 constexpr std::size_t MinRowsForShare = 4096;
 constexpr RowId NoRowId = UINT32_MAX;
@@ -230,9 +232,15 @@ bool TableRefresh::ReadPrimaryIndex(RefreshPlan& plan) {
         return rp.Error == 0 && rp.Done == plan.PxBytes.size();
     }
     plan.PxSize = pxSize;
-    for (const auto& [offset, length] : plan.PxRanges) {
-        if (offset >= static_cast<std::uint64_t>(pxSize)) continue; // cut off again by a later write
-        std::string bytes(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(pxSize) - offset), '\0');
+    const auto size = static_cast<std::uint64_t>(pxSize);
+    // Ranges near one another (a count here, a key there) are read together.
+    for (auto it = plan.PxRanges.begin(); it != plan.PxRanges.end();) {
+        const std::uint64_t offset = it->first;
+        if (offset >= size) break; // cut off again by a later write (the set runs by offset)
+        std::uint64_t end = std::min(offset + it->second, size);
+        for (++it; it != plan.PxRanges.end() && it->first < size && it->first <= end + PxReadGap; ++it)
+            end = std::max(end, std::min(it->first + it->second, size));
+        std::string bytes(end - offset, '\0');
         const base::IoResult r = base::ReadAt(pxFd, bytes.data(), bytes.size(), offset);
         if (r.Error != 0 || r.Done < bytes.size()) return false;
         plan.PxPatches.emplace_back(offset, std::move(bytes));
@@ -254,15 +262,18 @@ void TableRefresh::ReadMemoBlocks(RefreshPlan& plan) {
     for (const std::uint64_t at : plan.MbStarts) {
         if (at == 0 || at % unit != 0) return;
         if (at < reach) continue;
-        unsigned char head[3];
-        if (!base::ReadExactlyAt(fd, head, sizeof head, at)) return;
+        // Its first unit with its head in one read; a block of several units, the rest after it.
+        std::string bytes(unit, '\0'); // a short last unit reads as zeros past the end
+        const base::IoResult first = base::ReadAt(fd, bytes.data(), bytes.size(), at);
+        if (first.Error != 0 || first.Done < 3) return;
+        const auto* head = codec::Bytes(bytes);
         const int type = head[0];
         const std::uint64_t units = codec::GetU16(head + 1);
         if (units < 1 || at + units * unit > static_cast<std::uint64_t>(plan.MbSize) + unit) return;
         const std::uint64_t len = type == 4 ? 3 : type == 3 ? unit : type == 2 ? units * unit : 0;
         if (len == 0) return;
-        std::string bytes(len, '\0'); // a short last unit reads as zeros past the end
-        if (base::ReadAt(fd, bytes.data(), bytes.size(), at).Error != 0) return;
+        bytes.resize(len, '\0');
+        if (len > unit && base::ReadAt(fd, bytes.data() + unit, len - unit, at + unit).Error != 0) return;
         plan.MbBlocks.push_back({at, std::move(bytes)});
         reach = at + units * unit;
     }
@@ -335,11 +346,15 @@ bool TableRefresh::WalkChain(RefreshPlan& plan) {
 
 // Rows of the blocks that were rewritten or left the chain, matched with the new records by identity.
 bool TableRefresh::MatchRows(RefreshPlan& plan, std::size_t limit) {
+    if (plan.InPlace) return MatchInPlace(plan, limit);
     const TableImage& image = image_;
     const auto& chunks = image.primary_.Chunks();
     const int identity = image.hdr_.IdentityBytes();
     const int rs = image.hdr_.RecordSize;
     std::unordered_multimap<std::string_view, RowId> pool;
+    auto identityOf = [&](const unsigned char* rec) {
+        return std::string_view(reinterpret_cast<const char*>(rec), identity);
+    };
     std::size_t poolRows = 0;
     auto toPool = [&](const Chunk& c) {
         poolRows += c.Count();
@@ -347,22 +362,16 @@ bool TableRefresh::MatchRows(RefreshPlan& plan, std::size_t limit) {
         for (RowId id : c.Ids())
             // A row never read has nothing standing on it: its block's new rows take new ids.
             if (image.rows_[id])
-                pool.emplace(std::string_view(reinterpret_cast<const char*>(image.rows_[id].get()), identity),
-                             id);
+                pool.emplace(identityOf(image.rows_[id].get()), id);
             else
                 plan.Unread.push_back(id);
         return true;
     };
-    if (plan.InPlace) {
-        for (const auto& l : plan.Chain)
-            if (!toPool(*chunks[l.At])) return false;
-    } else {
-        std::vector<bool> reused(chunks.size(), false);
-        for (const auto& l : plan.Chain)
-            if (l.Old != nullptr) reused[l.Old->Index] = true;
-        for (std::size_t i = 0; i < chunks.size(); ++i)
-            if (!reused[i] && !toPool(*chunks[i])) return false;
-    }
+    std::vector<bool> reused(chunks.size(), false);
+    for (const auto& l : plan.Chain)
+        if (l.Old != nullptr) reused[l.Old->Index] = true;
+    for (std::size_t i = 0; i < chunks.size(); ++i)
+        if (!reused[i] && !toPool(*chunks[i])) return false;
 
     plan.Rows.assign(plan.Chain.size(), {});
     RowId fresh = static_cast<RowId>(image.rows_.size());
@@ -370,7 +379,7 @@ bool TableRefresh::MatchRows(RefreshPlan& plan, std::size_t limit) {
         if (plan.Chain[i].Records == nullptr) continue;
         for (int k = 0; k < plan.Chain[i].Count; ++k) {
             const unsigned char* rec = plan.Chain[i].Records + static_cast<std::size_t>(k) * rs;
-            const auto it = pool.find(std::string_view(reinterpret_cast<const char*>(rec), identity));
+            const auto it = pool.find(identityOf(rec));
             if (it == pool.end()) {
                 if (fresh == NoRowId) return false;
                 plan.Rows[i].push_back({fresh++, rec, true});
@@ -381,6 +390,71 @@ bool TableRefresh::MatchRows(RefreshPlan& plan, std::size_t limit) {
             plan.Rows[i].push_back({id, rec, std::memcmp(image.rows_[id].get(), rec, rs) != 0});
         }
     }
+    plan.Fresh = fresh;
+    for (const auto& [key, id] : pool)
+        plan.Gone.push_back(id);
+    return true;
+}
+
+// Blocks that kept their place mostly keep their rows in the same order, one put in or taken out here and
+// there: each block's rows are matched in step with what the image holds, and only the rest by identity
+// (rows that moved between the rewritten blocks, or a row whose identity changed).
+bool TableRefresh::MatchInPlace(RefreshPlan& plan, std::size_t limit) {
+    const TableImage& image = image_;
+    const auto& chunks = image.primary_.Chunks();
+    const int identity = image.hdr_.IdentityBytes();
+    const int rs = image.hdr_.RecordSize;
+    auto same = [&](RowId id, const unsigned char* rec) {
+        return std::memcmp(image.rows_[id].get(), rec, static_cast<std::size_t>(identity)) == 0;
+    };
+    constexpr RowId Pending = NoRowId;
+    std::vector<RowId> left; // rows of the image not matched in step
+    std::vector<RowId> held;
+    std::size_t rows = 0;
+    plan.Rows.assign(plan.Chain.size(), {});
+    for (std::size_t i = 0; i < plan.Chain.size(); ++i) {
+        const Chunk& c = *chunks[plan.Chain[i].At];
+        rows += c.Count();
+        if (rows > limit) return false;
+        held.clear();
+        for (RowId id : c.Ids()) {
+            // A row never read has nothing standing on it: its block's new rows take new ids.
+            if (image.rows_[id])
+                held.push_back(id);
+            else
+                plan.Unread.push_back(id);
+        }
+        std::size_t j = 0;
+        for (int k = 0; k < plan.Chain[i].Count; ++k) {
+            const unsigned char* rec = plan.Chain[i].Records + static_cast<std::size_t>(k) * rs;
+            if (j < held.size() && !same(held[j], rec) && j + 1 < held.size() && same(held[j + 1], rec))
+                left.push_back(held[j++]); // taken out here
+            if (j < held.size() && same(held[j], rec)) {
+                const RowId id = held[j++];
+                plan.Rows[i].push_back({id, rec, std::memcmp(image.rows_[id].get(), rec, rs) != 0});
+            } else {
+                plan.Rows[i].push_back({Pending, rec, true}); // put in here, or come from elsewhere
+            }
+        }
+        left.insert(left.end(), held.begin() + static_cast<std::ptrdiff_t>(j), held.end());
+    }
+    std::unordered_multimap<std::string_view, RowId> pool;
+    for (RowId id : left)
+        pool.emplace(std::string_view(reinterpret_cast<const char*>(image.rows_[id].get()), identity), id);
+    RowId fresh = static_cast<RowId>(image.rows_.size());
+    for (auto& list : plan.Rows)
+        for (auto& pl : list) {
+            if (pl.Id != Pending) continue;
+            const auto it = pool.find(std::string_view(reinterpret_cast<const char*>(pl.Record), identity));
+            if (it == pool.end()) {
+                if (fresh == NoRowId) return false;
+                pl.Id = fresh++;
+                continue;
+            }
+            pl.Id = it->second;
+            pl.Changed = std::memcmp(image.rows_[pl.Id].get(), pl.Record, rs) != 0;
+            pool.erase(it);
+        }
     plan.Fresh = fresh;
     for (const auto& [key, id] : pool)
         plan.Gone.push_back(id);

@@ -109,6 +109,7 @@ private:
     bool ChainInPlace(RefreshPlan& plan);
     bool WalkChain(RefreshPlan& plan);
     bool MatchRows(RefreshPlan& plan, std::size_t limit);
+    bool MatchInPlace(RefreshPlan& plan, std::size_t limit);
     bool MemosStayPut(const RefreshPlan& plan) const;
     void ReadTexts(RefreshPlan& plan) const;
     bool KeysInOrder(const RefreshPlan& plan) const;
