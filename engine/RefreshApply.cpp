@@ -109,7 +109,8 @@ void TableRefresh::TakeChain(RefreshPlan& plan, std::size_t& pxFrom, std::set<st
     const auto& chunks = image.primary_.Chunks();
     const auto& chain = plan.Chain;
     const codec::DbHeader& h = plan.Header;
-    bool samePlaces = plan.InPlace || (h.FileBlocks == image.fileBlocks_ && chain.size() == chunks.size());
+    bool samePlaces = (plan.InPlace && plan.Added == 0) ||
+                      (!plan.InPlace && h.FileBlocks == image.fileBlocks_ && chain.size() == chunks.size());
     for (std::size_t i = 0; samePlaces && !plan.InPlace && i < chain.size(); ++i)
         samePlaces = chain[i].Block == chunks[i]->Block;
     pxFrom = chunks.size();
@@ -151,19 +152,24 @@ bool TableRefresh::TakeAppended(RefreshPlan& plan, std::size_t& pxFrom, std::set
     TableImage& image = image_;
     const std::size_t kept = image.primary_.Chunks().size();
     const auto& chain = plan.Chain;
-    if (plan.InPlace || chain.size() <= kept) return false;
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        if (i < kept && chain[i].Block != image.primary_.ChunkAt(i).Block) return false;
-        if (i >= kept && chain[i].Old != nullptr) return false;
+    // A plan of blocks in place names only the rewritten and the added ones; one along the whole chain is
+    // looked through here.
+    if (!plan.InPlace) {
+        if (chain.size() <= kept) return false;
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            if (i < kept && chain[i].Block != image.primary_.ChunkAt(i).Block) return false;
+            if (i >= kept && chain[i].Old != nullptr) return false;
+        }
     }
-    for (std::size_t j = 0; j < kept; ++j)
-        if (chain[j].Old == nullptr) {
-            image.primary_.ReplaceIds(j, IdsOf(plan.Rows[j]));
-            pxTouched.insert(j);
+    for (std::size_t j = 0; j < chain.size(); ++j)
+        if (chain[j].At < kept && chain[j].Old == nullptr) {
+            image.primary_.ReplaceIds(chain[j].At, IdsOf(plan.Rows[j]));
+            pxTouched.insert(chain[j].At);
         }
     const codec::DbHeader& h = plan.Header;
     image.blockOwner_.resize(std::max<std::size_t>(image.blockOwner_.size(), h.FileBlocks + 1u));
-    for (std::size_t i = kept; i < chain.size(); ++i) {
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (chain[i].At < kept) continue;
         image.blockOwner_.Slot(chain[i].Block) =
             image.primary_.AppendChunk(IdsOf(plan.Rows[i]), chain[i].Block);
         image.freeBlocks_.erase(chain[i].Block);

@@ -164,6 +164,7 @@ std::optional<RefreshPlan> TableRefresh::Plan() {
         return std::nullopt; // the whole read says what is wrong
     }
     plan.InPlace = ChainInPlace(plan);
+    if (!plan.InPlace) plan.Added = 0;
     if (!plan.InPlace && !WalkChain(plan)) return std::nullopt;
     if (!MatchRows(plan, limit) || !MemosStayPut(plan) || !KeysInOrder(plan)) return std::nullopt;
     if (plan.MemosMoved && !image.byBlock_) ReadTexts(plan);
@@ -280,22 +281,28 @@ void TableRefresh::ReadMemoBlocks(RefreshPlan& plan) {
     plan.MbBlocksKnown = true;
 }
 
-// The usual write keeps every block in its place (an edit, an insert or delete within a block): then only the
-// rewritten blocks are looked at, not the whole chain.
+// The usual write keeps every block in its place (an edit, an insert or delete within a block), and may add
+// blocks after the last (inserts at the end of the key order): then only the rewritten and the added blocks
+// are looked at, not the whole chain.
 bool TableRefresh::ChainInPlace(RefreshPlan& plan) {
     const TableImage& image = image_;
     const codec::DbHeader& h = plan.Header;
     const auto& chunks = image.primary_.Chunks();
     plan.Chain.clear();
-    if (h.FileBlocks != image.fileBlocks_ || chunks.empty() || h.FirstBlock != chunks.front()->Block ||
-        h.LastBlock != chunks.back()->Block)
+    if (h.FileBlocks < image.fileBlocks_ || chunks.empty() || h.FirstBlock != chunks.front()->Block)
         return false;
+    const Chunk& last = *chunks.back();
     std::int64_t total = static_cast<std::int64_t>(image.primary_.Size());
+    std::uint16_t afterLast = 0; // the block the last one now names next: the first one added
+    std::size_t owned = 0;
     for (const auto& [b, bytes] : plan.Blocks) {
-        if (b >= image.blockOwner_.size() || image.blockOwner_[b] == nullptr) return false;
+        if (b >= image.blockOwner_.size() || image.blockOwner_[b] == nullptr) continue; // added: below
         const Chunk& c = *image.blockOwner_[b];
         const auto* p = codec::Bytes(bytes);
-        if (codec::GetU16(p) != image.NextBlock(c) || codec::GetU16(p + 2) != image.PrevBlock(c))
+        if (codec::GetU16(p + 2) != image.PrevBlock(c)) return false;
+        if (&c == &last)
+            afterLast = codec::GetU16(p);
+        else if (codec::GetU16(p) != image.NextBlock(c))
             return false;
         RefreshPlan::Link link;
         link.Block = b;
@@ -303,8 +310,34 @@ bool TableRefresh::ChainInPlace(RefreshPlan& plan) {
         if (!ReadLink(bytes, image.hdr_.RecordSize, image.hdr_.RecordsPerBlock(), link)) return false;
         total += link.Count - static_cast<std::int64_t>(c.Count());
         plan.Chain.push_back(link);
+        ++owned;
     }
-    if (total != static_cast<std::int64_t>(h.NumRecords)) return false;
+    // Blocks added after the last one (inserts at the end of the key order): along their links from it.
+    std::uint16_t prev = last.Block;
+    for (std::uint16_t b = afterLast; b != 0;) {
+        const auto it = plan.Blocks.find(b);
+        if (it == plan.Blocks.end() || b > h.FileBlocks || plan.Added >= plan.Blocks.size() ||
+            (b < image.blockOwner_.size() && image.blockOwner_[b] != nullptr))
+            return false;
+        const auto* p = codec::Bytes(it->second);
+        if (codec::GetU16(p + 2) != prev) return false;
+        RefreshPlan::Link link;
+        link.Block = b;
+        link.At = chunks.size() + plan.Added;
+        if (!ReadLink(it->second, image.hdr_.RecordSize, image.hdr_.RecordsPerBlock(), link) ||
+            link.Count == 0)
+            return false;
+        total += link.Count;
+        plan.Chain.push_back(link);
+        ++plan.Added;
+        prev = b;
+        b = codec::GetU16(p);
+    }
+    // Every rewritten block accounted for; without blocks added the file kept its blocks.
+    if (owned + plan.Added != plan.Blocks.size() || h.LastBlock != prev ||
+        (plan.Added == 0 && h.FileBlocks != image.fileBlocks_) ||
+        total != static_cast<std::int64_t>(h.NumRecords))
+        return false;
     std::sort(plan.Chain.begin(), plan.Chain.end(),
               [](const RefreshPlan::Link& a, const RefreshPlan::Link& b) { return a.At < b.At; });
     return true;
@@ -413,16 +446,19 @@ bool TableRefresh::MatchInPlace(RefreshPlan& plan, std::size_t limit) {
     std::size_t rows = 0;
     plan.Rows.assign(plan.Chain.size(), {});
     for (std::size_t i = 0; i < plan.Chain.size(); ++i) {
-        const Chunk& c = *chunks[plan.Chain[i].At];
-        rows += c.Count();
-        if (rows > limit) return false;
         held.clear();
-        for (RowId id : c.Ids()) {
-            // A row never read has nothing standing on it: its block's new rows take new ids.
-            if (image.rows_[id])
-                held.push_back(id);
-            else
-                plan.Unread.push_back(id);
+        // A block added after the last holds no row of the image.
+        if (plan.Chain[i].At < chunks.size()) {
+            const Chunk& c = *chunks[plan.Chain[i].At];
+            rows += c.Count();
+            if (rows > limit) return false;
+            for (RowId id : c.Ids()) {
+                // A row never read has nothing standing on it: its block's new rows take new ids.
+                if (image.rows_[id])
+                    held.push_back(id);
+                else
+                    plan.Unread.push_back(id);
+            }
         }
         std::size_t j = 0;
         for (int k = 0; k < plan.Chain[i].Count; ++k) {
@@ -520,7 +556,7 @@ bool TableRefresh::KeysInOrder(const RefreshPlan& plan) const {
             return chain[j + 1].Old != nullptr ? image.Rec(chain[j + 1].Old->Front())
                                                : placed[j + 1].front().Record;
         }
-        if (chain[j].At + 1 == chunks.size()) return nullptr;
+        if (chain[j].At + 1 == chunks.size() + plan.Added) return nullptr;
         if (j + 1 < chain.size() && chain[j + 1].At == chain[j].At + 1) return placed[j + 1].front().Record;
         return image.Rec(chunks[chain[j].At + 1]->Front());
     };

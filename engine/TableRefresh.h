@@ -65,7 +65,10 @@ struct RefreshPlan {
     codec::DbHeader Header;
     std::string HeaderBytes;
     std::map<std::uint16_t, std::string> Blocks; // the rewritten blocks' bytes
-    bool InPlace = false;    // every block kept its place: Chain holds only the rewritten ones
+    // Every block kept its place, blocks may have been added after the last: Chain holds only the rewritten
+    // and the added ones (an added one's place counts on from the image's last).
+    bool InPlace = false;
+    std::size_t Added = 0;
     bool MemosMoved = false; // memo texts moved (a table read by block reads them again)
     std::vector<Link> Chain;
     std::vector<std::vector<Placed>> Rows; // by link of Chain: a rewritten block's rows

@@ -156,11 +156,14 @@ std::vector<ByteRange> PrimaryIndexFile::Update(const std::vector<std::unique_pt
                 of[b] = 0;
         }
     } noted{oldEntryOf_, {}};
+    // Only the entries from the first page made again on are looked up: those before it keep their places
+    // (an entry touched there is a rewritten block's, whose rows are in memory).
+    const std::size_t oldFrom = std::min(fromPage * static_cast<std::size_t>(perPage_), entries_);
     if (byOldEntry) {
-        oldLevel1 = level1_;
+        oldLevel1.assign(level1_, std::min(oldFrom * entryBytes_, level1_.size()));
         oldEntryOf_.resize(std::size_t{UINT16_MAX} + 1, 0);
-        noted.blocks.reserve(entries_);
-        for (std::size_t i = 0; i < entries_; ++i) {
+        noted.blocks.reserve(entries_ - oldFrom);
+        for (std::size_t i = oldFrom; i < entries_; ++i) {
             noted.blocks.push_back(EntryBlock(i));
             oldEntryOf_[noted.blocks.back()] = static_cast<std::uint32_t>(i + 1);
         }
@@ -170,7 +173,7 @@ std::vector<ByteRange> PrimaryIndexFile::Update(const std::vector<std::unique_pt
             if (const unsigned char* rec = known(c.Front())) return rec;
             if (const std::uint32_t e = byOldEntry ? oldEntryOf_[c.Block] : 0; e > 0) {
                 const std::size_t i = e - 1;
-                return Bytes(oldLevel1) + i * entryBytes_;
+                return Bytes(oldLevel1) + (i - oldFrom) * entryBytes_;
             }
         }
         return record(c.Front());

@@ -161,6 +161,46 @@ TEST(RefreshPlan, OfASplitAccountsForEveryRowAlongTheNewChain) {
     EXPECT_EQ(Walk(a.Image), Walk(fresh.Image));
 }
 
+// Inserts at the end of the key order fill the last block and add blocks after it: the plan looks at those
+// alone, not along the whole chain, whether the other station wrote them in one write or in many, and the
+// image then reads as a fresh open does.
+TEST(RefreshPlan, OfInsertsAtTheEndTakesOnlyTheLastAndTheAddedBlocks) {
+    for (const bool byBlock : {false, true})
+        for (const int perWrite : {1, 150}) {
+            SCOPED_TRACE(std::string(byBlock ? "by block, " : "whole, ") + std::to_string(perWrite));
+            testsupport::TempFolder tmp;
+            const ReadByBlockFrom threshold(byBlock ? 0 : 4u << 20);
+            const fs::path db = Fill(tmp.Path(), 400);
+            Station a(db), b(db);
+            const std::size_t blocksBefore = a.Image.Order(-1).Chunks().size();
+            for (int from = 0; from < 150; from += perWrite) {
+                std::vector<Row> rows;
+                for (int k = from; k < from + perWrite; ++k)
+                    rows.push_back(
+                        {Value::Int(50000 + k), Value::Text("kraj " + std::to_string(k)), Value::Int(k)});
+                Write(b.Image, [&] {
+                    b.Image.ReplaceRows({Value::Int(50000 + from)}, {Value::Int(50000 + from)}, rows);
+                });
+            }
+            TableRefresh refresh(a.Image);
+            std::optional<RefreshPlan> plan = refresh.Plan();
+            ASSERT_TRUE(plan.has_value());
+            EXPECT_TRUE(plan->InPlace);
+            EXPECT_GE(plan->Added, 2u);
+            EXPECT_EQ(plan->Chain.size(), plan->Added + 1); // the last block and the added ones
+            EXPECT_EQ(plan->Chain.front().At, blocksBefore - 1);
+            ASSERT_TRUE(refresh.Apply(*plan));
+            Station fresh(db);
+            EXPECT_EQ(Walk(a.Image), Walk(fresh.Image));
+            // Written on from here, the image leaves the files as a fresh open reads them.
+            Write(a.Image, [&] {
+                a.Image.Insert({Value::Int(60000), Value::Text("posljednji"), Value::Int(1)});
+            });
+            Station after(db);
+            EXPECT_EQ(Walk(a.Image), Walk(after.Image));
+        }
+}
+
 // A row whose long memo text stays in the .MB while another of its fields changes: the plan keeps the text
 // where it is (no whole read), and the image gives it as a fresh open does.
 TEST(RefreshPlan, OfAnEditBesideALongMemoKeepsTheMemoText) {
