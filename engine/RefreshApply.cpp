@@ -221,7 +221,7 @@ void TableRefresh::TakeHeader(RefreshPlan& plan, std::size_t pxFrom, const std::
         image.pxDiskSize_ = image.px_.Image().size();
         image.pxPending_ = image.UpdatePrimaryIndex(pxFrom, pxTouched);
     }
-    image.UpdateStamp(plan.Generation);
+    image.UpdateStamp(plan.Generation, plan.DbStatus);
     ++image.version_;
 }
 

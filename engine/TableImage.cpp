@@ -201,12 +201,19 @@ bool TableImage::BlocksChangedOnDisk() {
 void TableImage::UpdateStamp(std::uint64_t generation) {
     const int fd = files_.Fd(TableFile::Db, false);
     struct stat st {};
+    if (fd >= 0 && base::Fs().Stat(fd, &st) == 0)
+        UpdateStamp(generation, st);
+    else {
+        stamp_.Generation = generation;
+        settledAt_ = 0;
+    }
+}
+
+void TableImage::UpdateStamp(std::uint64_t generation, const struct stat& db) {
     stamp_.Generation = generation;
     settledAt_ = 0;
-    if (fd >= 0 && base::Fs().Stat(fd, &st) == 0) {
-        stamp_.Size = st.st_size;
-        stamp_.MTime = Nanoseconds(st.st_mtim);
-    }
+    stamp_.Size = db.st_size;
+    stamp_.MTime = Nanoseconds(db.st_mtim);
 }
 
 void TableImage::LookAfresh(bool everyFile) {

@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -223,6 +224,8 @@ private:
     void WriteThrough(Batch& b, const std::function<void()>& change);
     void Relayout(Batch& b);
     void UpdateStamp(std::uint64_t generation);
+    // The same, from the .DB's status as just asked (under a lock that keeps it so).
+    void UpdateStamp(std::uint64_t generation, const struct stat& db);
     bool DbFileChanged();
     bool ChangedOnDisk();
     // Makes the next reads of the table's open files give what the files hold now, where this machine's

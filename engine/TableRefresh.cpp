@@ -202,8 +202,8 @@ bool TableRefresh::ReadNotes(RefreshPlan& plan, std::set<std::uint16_t>& touched
 bool TableRefresh::ReadTouched(RefreshPlan& plan, const std::set<std::uint16_t>& touched) {
     TableImage& image = image_;
     const int fd = image.files_.Fd(TableFile::Db, false);
-    const std::int64_t size = SizeOf(fd);
-    if (size < 0) return false;
+    if (fd < 0 || base::Fs().Stat(fd, &plan.DbStatus) != 0) return false;
+    const std::int64_t size = plan.DbStatus.st_size;
     const std::uint64_t headerSize = image.hdr_.HeaderSize;
     const std::uint64_t bs = static_cast<std::uint64_t>(image.hdr_.BlockSize());
     plan.HeaderBytes.assign(headerSize, '\0');

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace engine {
@@ -64,6 +65,7 @@ struct RefreshPlan {
     std::int64_t MbSize = -1;
     codec::DbHeader Header;
     std::string HeaderBytes;
+    struct stat DbStatus {};                     // the .DB's, as the header was read
     std::map<std::uint16_t, std::string> Blocks; // the rewritten blocks' bytes
     // Every block kept its place, blocks may have been added after the last: Chain holds only the rewritten
     // and the added ones (an added one's place counts on from the image's last).

@@ -201,8 +201,18 @@ std::vector<ByteRange> PrimaryIndexFile::Update(const std::vector<std::unique_pt
         const std::size_t end = std::min(n, (page + 1) * perPage_);
         if (page < fromPage) {
             // Nothing shifted here: only the touched entries change (the others' rows need not be read).
+            // Where nothing shifted anywhere, the page's count changes by what theirs did.
+            std::int64_t change = 0;
             for (std::size_t i : touched)
-                if (i >= page * perPage_ && i < end) encodeEntry(i);
+                if (i >= page * perPage_ && i < end) {
+                    change -= EntryCount(i);
+                    encodeEntry(i);
+                    change += EntryCount(i);
+                }
+            if (!shifted) {
+                pageSums_[page] = static_cast<std::uint32_t>(pageSums_[page] + change);
+                continue;
+            }
         } else {
             std::memset(Bytes(level1_) + page * pageBytes, 0, pageBytes);
             for (std::size_t i = page * perPage_; i < end; ++i)
