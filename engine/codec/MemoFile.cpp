@@ -326,12 +326,15 @@ bool MemoFile::TakeIn(const std::vector<PageWrite>& writes, std::int64_t newSize
         const int type = p[0];
         const bool whole = w.Data.size() == static_cast<std::size_t>(units) * MbUnit;
         if (type == 3 && units == 1 && whole) {
-            if (!DropBlock(w.Offset, 1)) return false;
-            Sub& sub = subs_[w.Offset];
-            sub.Bytes = w.Data;
-            sub.Room = 0;
-            sub.Valid = MbUnit;
-            FileRoom(w.Offset, sub);
+            // A block of small texts written anew keeps its entry: its bytes and its room change.
+            auto it = subs_.find(w.Offset);
+            if (it == subs_.end()) {
+                if (!DropBlock(w.Offset, 1)) return false;
+                it = subs_.emplace(w.Offset, Sub{}).first;
+            }
+            it->second.Bytes.assign(w.Data);
+            it->second.Valid = MbUnit;
+            FileRoom(w.Offset, it->second);
         } else if (type == 2 && whole) {
             if (!DropBlock(w.Offset, units)) return false;
             singles_[w.Offset] = units;
