@@ -241,7 +241,11 @@ ChunkedOrder::Pos ChunkedOrder::Insert(Pos p, RowId id, Change& change) {
         auto& ids = c->MutableIds();
         ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(p.Idx), id);
         change.Touched = c;
-        if (rowChunk_ != nullptr) Track(c);
+        // The chunk's other rows stay where they were: only the new one is noted.
+        if (rowChunk_ != nullptr) {
+            if (id >= rowChunk_->size()) rowChunk_->resize(id + 1u);
+            rowChunk_->Slot(id) = c;
+        }
         return p;
     }
     auto fresh = std::make_unique<Chunk>();
