@@ -27,6 +27,8 @@ constexpr auto SpinTime = std::chrono::microseconds(200);
 // How often a writer waiting for the next turn asks for it: the turn comes free once the writer before it has
 // the lock, about a write before the lock does.
 constexpr auto TurnPoll = std::chrono::microseconds(20);
+// How long a writer waits for the turn before the others leave it the next one.
+constexpr auto PatienceForTurn = std::chrono::milliseconds(2);
 // How long a reader waits between the writes before it holds the next writer off with the turn.
 constexpr auto PatienceBeforeTurn = std::chrono::milliseconds(50);
 
@@ -296,20 +298,40 @@ bool LockFile::WaitWhileMoving(std::int64_t start, std::int64_t len, std::chrono
     return true;
 }
 
+bool LockFile::HeldElsewhere(std::int64_t start, std::int64_t len) const {
+    struct flock fl = Request(start, len, F_WRLCK);
+    return base::Fs().Lock(fd_.Get(), F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
 bool LockFile::WaitForTurn(std::chrono::milliseconds stuck, const std::function<std::uint64_t()>& changes) {
-    if (TryLock(lockspace::Turn, 1, LockKind::Exclusive)) return true;
+    // A writer that has waited long goes first: the others leave the turn to it (on a file system of this
+    // machine, where waits ask between sleeps; on a network share the look would go to the server).
+    const bool local = LongestSleep() == Clock::duration::max();
+    auto mayTake = [&](bool waited) { return waited || !local || !HeldElsewhere(lockspace::Waited, 1); };
+    if (mayTake(false) && TryLock(lockspace::Turn, 1, LockKind::Exclusive)) return true;
     // A network share's waits ask the server every 20 ms anyway; where writes take long (a disk's syncs) a
     // wake costs little beside them.
-    if (LongestSleep() != Clock::duration::max() || waitEstimate_ > SpinTime)
-        return WaitWhileMoving(lockspace::Turn, 1, stuck, changes, false);
+    if (!local || waitEstimate_ > SpinTime) return WaitWhileMoving(lockspace::Turn, 1, stuck, changes, false);
     Progress progress(
         stuck, [&] { return changes() * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(FileStamp()); });
     const PreciseSleeps precise;
+    // Asking between sleeps, a waiter can lose the turn again and again to writers that come back for it
+    // awake; so long that the others' writes outrun what the journal tells, and it reads the table whole.
+    struct Waiting {
+        LockFile& Lock;
+        bool Held = false;
+        ~Waiting() {
+            if (Held) Lock.Unlock(lockspace::Waited, 1);
+        }
+    } waiting{*this};
+    const auto patientUntil = Clock::now() + PatienceForTurn;
     for (;;) {
         const auto deadline = progress.Deadline();
         while (Clock::now() < deadline) {
             std::this_thread::sleep_for(TurnPoll);
-            if (TryLock(lockspace::Turn, 1, LockKind::Exclusive)) return true;
+            if (!waiting.Held && Clock::now() >= patientUntil)
+                waiting.Held = TryLock(lockspace::Waited, 1, LockKind::Exclusive);
+            if (mayTake(waiting.Held) && TryLock(lockspace::Turn, 1, LockKind::Exclusive)) return true;
         }
         if (!progress.Moving()) return false;
     }

@@ -25,7 +25,8 @@ inline constexpr std::int64_t Table = std::int64_t{1} << 40; // shared: an open;
 inline constexpr std::int64_t Write = Table + 1;             // held by LockTable and around each write
 inline constexpr std::int64_t Apply = Table + 2;             // writers exclusive, readers of the files shared
 inline constexpr std::int64_t Turn = Table + 3;              // the next turn to write, held by the open next
-inline constexpr std::int64_t Records = Table + 0x1000;      // one byte per record (by a hash of its key)
+inline constexpr std::int64_t Waited = Table + 4;       // a writer that waited long: the next turn is its
+inline constexpr std::int64_t Records = Table + 0x1000; // one byte per record (by a hash of its key)
 inline constexpr std::int64_t RecordSpan = std::int64_t{1} << 31;
 // Only ever locked shared, on any file of a table, and let go at once: the lock that makes a network client
 // read the file anew.
@@ -75,8 +76,10 @@ private:
                          const std::function<std::uint64_t()>& changes, bool spin);
     // Waits for the next turn as long as the table moves, asking again after short sleeps while the writes
     // are short: a wait in the kernel would have the writer that lets the turn go wake every waiter, while
-    // it holds the write lock.
+    // it holds the write lock. A writer that has waited long holds the others off the turn until it has it.
     bool WaitForTurn(std::chrono::milliseconds stuck, const std::function<std::uint64_t()>& changes);
+    // Whether another open holds a lock that an exclusive one here would meet.
+    bool HeldElsewhere(std::int64_t start, std::int64_t len) const;
     // Changes whenever a writer changes the .DB file.
     std::int64_t FileStamp() const;
     [[noreturn]] void ThrowRefused(int error) const;

@@ -488,6 +488,38 @@ TEST_F(LocksTest, AWriterWaitsForTheTurnWithoutSleepingOnIt) {
     EXPECT_FALSE(nextWriter.TryLock(lockspace::Write, 1, LockKind::Exclusive));
 }
 
+// A writer that has waited long for the turn holds the others off it: a writer that comes back for it awake,
+// the moment it is let go, leaves it to the one that waited, so no writer falls ever further behind.
+TEST_F(LocksTest, AWriterThatWaitedLongHasTheNextTurn) {
+    const fs::path db = tmp.Path() / "PARTNER.DB";
+    LockFile holder(db), patient(db), eager(db), probe(db);
+    const auto noChange = [] { return std::uint64_t{0}; };
+    ASSERT_TRUE(holder.TryLock(lockspace::Turn, 1, LockKind::Exclusive));
+    std::atomic<int> order{0};
+    int patientCame = 0, eagerCame = 0;
+    std::thread waiting([&] {
+        EXPECT_TRUE(patient.LockInTurn(lockspace::Write, 1, 60000, noChange));
+        patientCame = ++order;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        patient.Unlock(lockspace::Write, 1);
+    });
+    // Once it has waited long, it says so.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (probe.TryLock(lockspace::Waited, 1, LockKind::Exclusive) &&
+           std::chrono::steady_clock::now() < bound) {
+        probe.Unlock(lockspace::Waited, 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    holder.Unlock(lockspace::Turn, 1);
+    EXPECT_TRUE(eager.LockInTurn(lockspace::Write, 1, 60000, noChange));
+    eagerCame = ++order;
+    waiting.join();
+    EXPECT_EQ(patientCame, 1);
+    EXPECT_EQ(eagerCame, 2);
+    // Its turn had, it holds no one off any more.
+    EXPECT_TRUE(probe.TryLock(lockspace::Waited, 1, LockKind::Exclusive));
+}
+
 } // namespace
 
 namespace {
