@@ -311,7 +311,13 @@ bool LockFile::WaitForTurn(std::chrono::milliseconds stuck, const std::function<
     if (mayTake(false) && TryLock(lockspace::Turn, 1, LockKind::Exclusive)) return true;
     // A network share's waits ask the server every 20 ms anyway; where writes take long (a disk's syncs) a
     // wake costs little beside them.
-    if (!local || waitEstimate_ > SpinTime) return WaitWhileMoving(lockspace::Turn, 1, stuck, changes, false);
+    if (!local || waitEstimate_ > SpinTime) {
+        // There too the one that has waited long goes first: once it has the turn it says so no more.
+        if (local && !mayTake(false) &&
+            LockWithin(lockspace::Waited, 1, LockKind::Shared, static_cast<int>(stuck.count())))
+            Unlock(lockspace::Waited, 1);
+        return WaitWhileMoving(lockspace::Turn, 1, stuck, changes, false);
+    }
     Progress progress(
         stuck, [&] { return changes() * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(FileStamp()); });
     const PreciseSleeps precise;
@@ -385,8 +391,14 @@ void LockFile::Unlock(std::int64_t start, std::int64_t len) {
 WritersHeldOff::WritersHeldOff(const fs::path& db, int millis) {
     try {
         lock_.emplace(db);
-        // A read-only open cannot take the turn: its read is only tried again.
-        held_ = lock_->CanWrite() && lock_->LockWithin(lockspace::Turn, 1, LockKind::Exclusive, millis);
+        // A read-only open cannot take the turn: its read is only tried again. Waiting, it says it has waited
+        // (the writers asking for the turn leave it the next one): a wait lost to them again and again would
+        // have the others' writes outrun the journal's notes, and the read done again would read all.
+        if (lock_->CanWrite()) {
+            const bool first = lock_->TryLock(lockspace::Waited, 1, LockKind::Exclusive);
+            held_ = lock_->LockWithin(lockspace::Turn, 1, LockKind::Exclusive, millis);
+            if (first) lock_->Unlock(lockspace::Waited, 1);
+        }
     } catch (const std::exception&) {
         return; // the read, tried again, tells what is wrong
     }

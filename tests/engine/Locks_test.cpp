@@ -488,8 +488,9 @@ TEST_F(LocksTest, AWriterWaitsForTheTurnWithoutSleepingOnIt) {
     EXPECT_FALSE(nextWriter.TryLock(lockspace::Write, 1, LockKind::Exclusive));
 }
 
-// A writer that has waited long for the turn holds the others off it: a writer that comes back for it awake,
-// the moment it is let go, leaves it to the one that waited, so no writer falls ever further behind.
+// A writer that has waited long for the turn holds the others off it, and so does a read that holds the
+// writers off: a writer that comes back for the turn awake, the moment it is let go, leaves it to the one
+// that waited, so none falls ever further behind.
 TEST_F(LocksTest, AWriterThatWaitedLongHasTheNextTurn) {
     const fs::path db = tmp.Path() / "PARTNER.DB";
     LockFile holder(db), patient(db), eager(db), probe(db);
@@ -518,6 +519,30 @@ TEST_F(LocksTest, AWriterThatWaitedLongHasTheNextTurn) {
     EXPECT_EQ(eagerCame, 2);
     // Its turn had, it holds no one off any more.
     EXPECT_TRUE(probe.TryLock(lockspace::Waited, 1, LockKind::Exclusive));
+    probe.Unlock(lockspace::Waited, 1);
+
+    // A read held off by the writers' writes waits for the turn the same way.
+    order = 0;
+    int readCame = 0;
+    eagerCame = 0;
+    ASSERT_TRUE(holder.TryLock(lockspace::Turn, 1, LockKind::Exclusive));
+    eager.Unlock(lockspace::Write, 1);
+    std::thread reading([&] {
+        const WritersHeldOff calm(db, 60000);
+        readCame = ++order;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    while (probe.TryLock(lockspace::Waited, 1, LockKind::Exclusive) &&
+           std::chrono::steady_clock::now() < bound) {
+        probe.Unlock(lockspace::Waited, 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    holder.Unlock(lockspace::Turn, 1);
+    EXPECT_TRUE(eager.LockInTurn(lockspace::Write, 1, 60000, noChange));
+    eagerCame = ++order;
+    reading.join();
+    EXPECT_EQ(readCame, 1);
+    EXPECT_EQ(eagerCame, 2);
 }
 
 } // namespace
