@@ -71,17 +71,17 @@ bool NotesOf(const std::string& body, std::size_t writesEnd, Notes& out, std::ui
     return ParseNotes(codec::Bytes(body) + writesEnd, len, out, after);
 }
 
-// The tail of the notes (valid entries, as ReadNoteBytes gives them) that stays beside a new note of
+// The tail of the notes (valid entries, as StoredNotes gives them) that stays beside a new note of
 // `newNote` bytes: at most MaxNotes entries in all and MaxNoteBytes, the new note always.
-std::string KeptNotes(const std::string& notes, std::size_t newNote) {
+std::string KeptNotes(std::string_view notes, std::size_t newNote) {
     std::vector<std::size_t> starts;
-    WalkNotes(codec::Bytes(notes), notes.size(),
+    WalkNotes(reinterpret_cast<const unsigned char*>(notes.data()), notes.size(),
               [&](std::size_t at, std::uint64_t, std::uint32_t) { starts.push_back(at - 12); });
     std::size_t drop = 0;
     while (drop < starts.size() &&
            (starts.size() - drop + 1 > MaxNotes || notes.size() - starts[drop] + 12 + newNote > MaxNoteBytes))
         ++drop;
-    return drop == starts.size() ? std::string() : notes.substr(starts[drop]);
+    return drop == starts.size() ? std::string() : std::string(notes.substr(starts[drop]));
 }
 
 void WriteAll(int fd, const void* data, std::size_t len, std::uint64_t offset, const std::string& name) {
@@ -339,32 +339,13 @@ bool Journal::ReadTransaction(TableFiles& files, std::uint32_t& status, std::uin
     return true;
 }
 
-std::string Journal::ReadNoteBytes(int fd) {
-    unsigned char head[HeadBytes];
-    if (!ReadAll(fd, head, sizeof head, 0) || std::memcmp(head, Magic, 8) != 0) return {};
-    if (codec::GetU32(head + 16) != Idle) return {};
-    const std::uint32_t len = codec::GetU32(head + 20);
-    unsigned char tail[8];
-    if (len < 8 || !ReadAll(fd, tail, sizeof tail, HeadBytes + len - 8)) return {};
-    if (std::memcmp(tail + 4, NotesMark, 4) != 0) return {};
-    const std::uint32_t n = codec::GetU32(tail);
-    if (n > len - 8 || n > MaxNoteBytesRead) return {};
-    std::string bytes(n, '\0');
-    if (!ReadAll(fd, bytes.data(), n, HeadBytes + len - 8 - n)) return {};
-    // Only an unbroken run up to the journal's own generation tells what changed.
-    std::uint64_t last = 0;
-    if (!WalkNotes(codec::Bytes(bytes), n, [&](std::size_t, std::uint64_t g, std::uint32_t) { last = g; }) ||
-        last != codec::GetU64(head + 8))
-        return {};
-    return bytes;
-}
-
-Notes Journal::NotesSince(int fd, std::uint64_t after, std::uint64_t identity) {
+std::string_view Journal::StoredNotes(int fd, std::optional<std::uint64_t> identity) {
     // The head with the files' identity, then the notes with their tail mark, each in one read.
     unsigned char head[HeadBytes + 4 + 24 + 8];
     if (!ReadAll(fd, head, sizeof head, 0) || std::memcmp(head, Magic, 8) != 0) return {};
-    if (codec::GetU32(head + 16) != Idle || codec::GetU64(head + HeadBytes + 4 + 24) != identity) return {};
-    const std::uint64_t generation = codec::GetU64(head + 8);
+    if (codec::GetU32(head + 16) != Idle ||
+        (identity && codec::GetU64(head + HeadBytes + 4 + 24) != *identity))
+        return {};
     const std::uint32_t len = codec::GetU32(head + 20);
     if (len < 8) return {};
     const std::size_t guess = std::min<std::size_t>(len, MaxNoteBytes + 8);
@@ -380,17 +361,11 @@ Notes Journal::NotesSince(int fd, std::uint64_t after, std::uint64_t identity) {
     }
     // Only an unbroken run up to the journal's own generation tells what changed.
     const auto* p = codec::Bytes(noteBuffer_) + noteBuffer_.size() - 8 - n;
-    Notes notes;
     std::uint64_t last = 0;
-    if (!WalkNotes(p, n,
-                   [&](std::size_t at, std::uint64_t g, std::uint32_t size) {
-                       last = g;
-                       if (g > after)
-                           notes.emplace_back(g, std::string(reinterpret_cast<const char*>(p + at), size));
-                   }) ||
-        last != generation)
+    if (!WalkNotes(p, n, [&](std::size_t, std::uint64_t g, std::uint32_t) { last = g; }) ||
+        last != codec::GetU64(head + 8))
         return {};
-    return notes;
+    return {reinterpret_cast<const char*>(p), n};
 }
 
 bool Journal::WritePending() {
@@ -419,7 +394,11 @@ bool Journal::ChangesSince(TableFiles& files, std::uint64_t from, std::uint64_t 
     // few small reads, whatever the writes' size.
     Notes all;
     const int fd = Fd(false);
-    if (fd >= 0) all = NotesSince(fd, from, files.Identity());
+    if (fd >= 0) {
+        const std::string_view stored = StoredNotes(fd, files.Identity());
+        if (!ParseNotes(reinterpret_cast<const unsigned char*>(stored.data()), stored.size(), all, from))
+            all.clear();
+    }
     if (all.empty() || all.back().first != to) {
         // Notes that do not reach (an earlier build's journal): one write is taken from the journal's own
         // bytes, read and checked whole.
@@ -546,7 +525,7 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     const int fd = Fd(true);
     const std::uint64_t generation = Generation() + 1;
     // The notes of the last writes, this one's added, kept to a few kilobytes: carried over as they stand.
-    const std::string kept = KeptNotes(ReadNoteBytes(fd), t.Note.size());
+    const std::string kept = KeptNotes(StoredNotes(fd, std::nullopt), t.Note.size());
     const std::size_t noteBytes = kept.size() + 12 + t.Note.size();
     const std::vector<std::uint64_t> before = SectorSums(t, files);
     std::size_t len = 4 + 24 + 16 + 8 * before.size() + noteBytes + 8;

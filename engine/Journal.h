@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -111,13 +112,10 @@ private:
     bool ReadTransaction(TableFiles& files, std::uint32_t& status, std::uint64_t& generation, Transaction& t,
                          std::vector<std::pair<std::uint64_t, std::string>>* notes = nullptr,
                          std::uint64_t notesAfter = 0);
-    // The notes the finished journal on disk carries, as stored (empty when it carries none, or is not
-    // finished, or they do not run unbroken up to its generation).
-    std::string ReadNoteBytes(int fd);
-    // Those notes of the writes after generation `after`, from a journal of the files whose identity is
-    // `identity` (none otherwise).
-    std::vector<std::pair<std::uint64_t, std::string>> NotesSince(int fd, std::uint64_t after,
-                                                                  std::uint64_t identity);
+    // The notes a finished journal carries, as stored, read into a buffer kept from read to read (valid until
+    // the next read): none when it carries none, belongs to files of another identity than `identity`, or
+    // its notes do not run unbroken up to its generation.
+    std::string_view StoredNotes(int fd, std::optional<std::uint64_t> identity);
     // The checksums of the sectors of every write's range as the files hold them now.
     static std::vector<std::uint64_t> SectorSums(const Transaction& t, TableFiles& files);
     // Whether the files hold, sector by sector, what the transaction wrote or what was there before it.

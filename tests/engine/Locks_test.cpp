@@ -504,16 +504,19 @@ TEST_F(LocksTest, AWriterThatWaitedLongHasTheNextTurn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         patient.Unlock(lockspace::Write, 1);
     });
-    // Once it has waited long, it says so.
+    // Once the one waiting says it has waited long, the turn is let go and a writer comes for it awake.
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (probe.TryLock(lockspace::Waited, 1, LockKind::Exclusive) &&
-           std::chrono::steady_clock::now() < bound) {
-        probe.Unlock(lockspace::Waited, 1);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    holder.Unlock(lockspace::Turn, 1);
-    EXPECT_TRUE(eager.LockInTurn(lockspace::Write, 1, 60000, noChange));
-    eagerCame = ++order;
+    auto letGoToTheEager = [&] {
+        while (probe.TryLock(lockspace::Waited, 1, LockKind::Exclusive) &&
+               std::chrono::steady_clock::now() < bound) {
+            probe.Unlock(lockspace::Waited, 1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        holder.Unlock(lockspace::Turn, 1);
+        EXPECT_TRUE(eager.LockInTurn(lockspace::Write, 1, 60000, noChange));
+        eagerCame = ++order;
+    };
+    letGoToTheEager();
     waiting.join();
     EXPECT_EQ(patientCame, 1);
     EXPECT_EQ(eagerCame, 2);
@@ -532,14 +535,7 @@ TEST_F(LocksTest, AWriterThatWaitedLongHasTheNextTurn) {
         readCame = ++order;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     });
-    while (probe.TryLock(lockspace::Waited, 1, LockKind::Exclusive) &&
-           std::chrono::steady_clock::now() < bound) {
-        probe.Unlock(lockspace::Waited, 1);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    holder.Unlock(lockspace::Turn, 1);
-    EXPECT_TRUE(eager.LockInTurn(lockspace::Write, 1, 60000, noChange));
-    eagerCame = ++order;
+    letGoToTheEager();
     reading.join();
     EXPECT_EQ(readCame, 1);
     EXPECT_EQ(eagerCame, 2);
