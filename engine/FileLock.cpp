@@ -22,8 +22,10 @@ namespace {
 using Clock = LockFile::Clock;
 
 // How long a wait for a lock that comes free next asks again before it sleeps: a write's turn where its syncs
-// cost next to nothing.
-constexpr auto SpinTime = std::chrono::microseconds(200);
+// cost next to nothing. With four stations such waits last up to some 300 µs; asleep, each would cost a wake
+// of 40 µs and more on a virtual machine, and the one who lets the lock go wakes the sleepers while it holds
+// the kernel's lock of the file's locks, which every other ask waits for.
+constexpr auto SpinTime = std::chrono::microseconds(800);
 // How often a writer waiting for the next turn asks for it: the turn comes free once the writer before it has
 // the lock, about a write before the lock does.
 constexpr auto TurnPoll = std::chrono::microseconds(20);
