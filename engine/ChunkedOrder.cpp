@@ -139,6 +139,13 @@ const std::vector<std::int64_t>& ChunkedOrder::Before() const {
     return before_;
 }
 
+void ChunkedOrder::Recounted(bool wasCounted, std::size_t from, std::int64_t delta) {
+    if (!wasCounted || before_.size() != chunks_.size() + 1) return;
+    for (std::size_t i = from; i < before_.size(); ++i)
+        before_[i] += delta;
+    counted_ = true;
+}
+
 std::int64_t ChunkedOrder::Rank(Pos p) const {
     if (source_ != nullptr)
         return static_cast<std::int64_t>(p.ChunkIndex < sourceChunks_ ? SourceFirst(p.ChunkIndex) : size_) +
@@ -226,6 +233,7 @@ void ChunkedOrder::Reindex(std::size_t from) {
 
 ChunkedOrder::Pos ChunkedOrder::Insert(Pos p, RowId id, Change& change) {
     MakeAll();
+    const bool wasCounted = counted_;
     Changed();
     ++size_;
     if (chunks_.empty()) {
@@ -246,6 +254,7 @@ ChunkedOrder::Pos ChunkedOrder::Insert(Pos p, RowId id, Change& change) {
             if (id >= rowChunk_->size()) rowChunk_->resize(id + 1u);
             rowChunk_->Slot(id) = c;
         }
+        Recounted(wasCounted, p.ChunkIndex + 1, 1);
         return p;
     }
     auto fresh = std::make_unique<Chunk>();
@@ -280,6 +289,7 @@ ChunkedOrder::Pos ChunkedOrder::Insert(Pos p, RowId id, Change& change) {
 
 void ChunkedOrder::Erase(Pos p, Change& change) {
     MakeAll();
+    const bool wasCounted = counted_;
     Changed();
     Chunk* c = chunks_[p.ChunkIndex].get();
     Untrack(c->Id(p.Idx));
@@ -292,22 +302,28 @@ void ChunkedOrder::Erase(Pos p, Change& change) {
         chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(p.ChunkIndex));
         Reindex(p.ChunkIndex);
         change.Touched = nullptr;
+        return;
     }
+    Recounted(wasCounted, p.ChunkIndex + 1, -1);
 }
 
 void ChunkedOrder::ReplaceIds(std::size_t chunkIndex, std::vector<RowId> ids) {
     MakeAll();
+    const bool wasCounted = counted_;
     Changed();
     Chunk* c = chunks_[chunkIndex].get();
     for (RowId id : c->Ids())
         if (ChunkOf(id) == c) Untrack(id);
+    const auto delta = static_cast<std::int64_t>(ids.size()) - static_cast<std::int64_t>(c->Count());
     size_ = size_ - c->Count() + ids.size();
     c->SetIds(std::move(ids));
     Track(c);
+    Recounted(wasCounted, chunkIndex + 1, delta);
 }
 
 Chunk* ChunkedOrder::AppendChunk(std::vector<RowId> ids, std::uint16_t block) {
     MakeAll();
+    const bool wasCounted = counted_;
     Changed();
     auto c = std::make_unique<Chunk>();
     c->SetIds(std::move(ids));
@@ -317,6 +333,10 @@ Chunk* ChunkedOrder::AppendChunk(std::vector<RowId> ids, std::uint16_t block) {
     Chunk* raw = c.get();
     chunks_.push_back(std::move(c));
     Track(raw);
+    if (wasCounted && before_.size() == chunks_.size()) {
+        before_.push_back(before_.back() + static_cast<std::int64_t>(raw->Count()));
+        counted_ = true;
+    }
     return raw;
 }
 

@@ -193,6 +193,9 @@ private:
         counted_ = false;
         stamp_ = NextStamp();
     }
+    // After a change that moved no chunk, while the rows before each were counted: the chunks from `from` on
+    // start `delta` rows later, and stay counted (counting them again reads every chunk, one each write).
+    void Recounted(bool wasCounted, std::size_t from, std::int64_t delta);
     Chunk& Make(std::size_t i, RowId first) const;
     // The rows before chunk i, and the chunk that holds rank r, while chunks come from the source.
     RowId SourceFirst(std::size_t i) const;

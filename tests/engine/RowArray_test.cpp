@@ -1,10 +1,14 @@
 // The per-row arrays of a table image and the chunked order of a table opened by block: an entry never set
 // reads empty, shrinking forgets what lay beyond; a chunk is made when first reached, and a row of a run is
-// found through its run until it moves, then through its own entry.
+// found through its run until it moves, then through its own entry; a row's rank stays right through every
+// kind of change, the counts kept up without counting the chunks again.
 #include "engine/ChunkedOrder.h"
 #include "engine/RowArray.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -96,6 +100,52 @@ TEST(ChunkedOrder, ChunksAreMadeWhenReachedAndRowsOfARunFoundUntilTheyMoveOrGo) 
     EXPECT_EQ(order.ChunkOf(4), nullptr);
     EXPECT_EQ(order.ChunkOf(21), b);
     EXPECT_EQ(order.Size(), 11u);
+}
+
+// Random inserts (some splitting a chunk), deletes (some emptying one), rewritten chunks and chunks added at
+// the end, each followed by a look at ranks: every row's rank and the row at every rank match a plain list.
+TEST(ChunkedOrder, RanksStayRightThroughEveryChange) {
+    std::mt19937 rng(20261213);
+    ChunkedOrder order(4);
+    RowArray<Chunk*> rowChunk;
+    order.TrackRows(&rowChunk);
+    std::vector<RowId> model;
+    RowId next = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const int kind = static_cast<int>(rng() % 10);
+        ChunkedOrder::Change ch;
+        if (kind < 5 || model.empty()) {
+            const std::size_t at = rng() % (model.size() + 1);
+            order.Insert(order.FromRank(static_cast<std::int64_t>(at)), next, ch);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), next++);
+        } else if (kind < 8) {
+            const std::size_t at = rng() % model.size();
+            order.Erase(order.FromRank(static_cast<std::int64_t>(at)), ch);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (kind == 8) {
+            const std::size_t c = rng() % order.Chunks().size();
+            const auto first = static_cast<std::size_t>(order.Rank({c, 0}));
+            const std::size_t count = order.ChunkAt(c).Count();
+            std::vector<RowId> ids(1 + rng() % 4);
+            for (RowId& id : ids)
+                id = next++;
+            order.ReplaceIds(c, ids);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(first),
+                        model.begin() + static_cast<std::ptrdiff_t>(first + count));
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(first), ids.begin(), ids.end());
+        } else {
+            std::vector<RowId> ids(1 + rng() % 4);
+            for (RowId& id : ids)
+                id = next++;
+            order.AppendChunk(ids, 1);
+            model.insert(model.end(), ids.begin(), ids.end());
+        }
+        ASSERT_EQ(order.Size(), model.size()) << step;
+        for (std::size_t r = 0; r < model.size(); r += 1 + rng() % 7) {
+            ASSERT_EQ(order.Rank(order.Locate(model[r])), static_cast<std::int64_t>(r)) << step;
+            ASSERT_EQ(order.At(order.FromRank(static_cast<std::int64_t>(r))), model[r]) << step;
+        }
+    }
 }
 
 } // namespace
