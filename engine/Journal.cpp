@@ -119,6 +119,44 @@ std::vector<std::uint64_t> Journal::SectorSums(const Transaction& t, TableFiles&
     return sums;
 }
 
+Transaction Journal::Changing(const Transaction& t, TableFiles& files) {
+    Transaction out;
+    out.NewSize = t.NewSize;
+    out.Note = t.Note;
+    std::string bytes;
+    for (const auto& w : t.Writes) {
+        const int fd = files.Fd(w.File, false);
+        bytes.assign(w.Data.size(), '\0');
+        // What lies past a file's end (or in a file not yet made) reads as zeros, as it will once extended;
+        // its sectors are written all the same.
+        std::size_t held = 0;
+        if (fd >= 0) {
+            const base::IoResult r = base::ReadAt(fd, bytes.data(), bytes.size(), w.Offset);
+            if (r.Error != 0) ThrowIo(files.Path(w.File).filename().string(), r.Error);
+            held = r.Done;
+        }
+        auto same = [&](std::size_t at) {
+            const std::size_t n = std::min(Sector, w.Data.size() - at);
+            return at + n <= held && std::memcmp(bytes.data() + at, w.Data.data() + at, n) == 0;
+        };
+        for (std::size_t at = 0; at < w.Data.size();) {
+            if (same(at)) {
+                at += Sector;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < w.Data.size() && !same(end))
+                end += Sector;
+            end = std::min(end, w.Data.size());
+            out.Writes.push_back({w.File, w.Offset + at, w.Data.substr(at, end - at)});
+            for (std::size_t k = at; k < end; k += Sector)
+                out.Before.push_back(codec::Checksum(codec::Bytes(bytes) + k, std::min(Sector, end - k)));
+            at = end;
+        }
+    }
+    return out;
+}
+
 bool Journal::HoldsBeforeOrAfter(const Transaction& t, TableFiles& files) {
     std::size_t sectors = 0;
     for (const auto& w : t.Writes)
@@ -521,13 +559,13 @@ static const Transaction& Coalesced(const Transaction& t, Transaction& merged, T
 
 std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     Transaction merged;
-    const Transaction& t = Coalesced(whole, merged, files);
+    const Transaction t = Changing(Coalesced(whole, merged, files), files);
     const int fd = Fd(true);
     const std::uint64_t generation = Generation() + 1;
     // The notes of the last writes, this one's added, kept to a few kilobytes: carried over as they stand.
     const std::string kept = KeptNotes(StoredNotes(fd, std::nullopt), t.Note.size());
     const std::size_t noteBytes = kept.size() + 12 + t.Note.size();
-    const std::vector<std::uint64_t> before = SectorSums(t, files);
+    const std::vector<std::uint64_t>& before = t.Before;
     std::size_t len = 4 + 24 + 16 + 8 * before.size() + noteBytes + 8;
     for (const auto& w : t.Writes)
         len += 13 + w.Data.size();

@@ -126,16 +126,18 @@ TEST_F(WriteCost, APostWritesItsRowAndSyncsTheJournalAndTheTableOnce) {
         EXPECT_EQ(fs::file_size(tmp / "LISTE.JNL"), journalSize);
     }
 
-    // A new row in a block with room rewrites that block (and the header's count), at most one block of
-    // the primary index, and syncs each file once.
+    // A new row in a block with room changes that block's head and the sector the row goes into (and the
+    // header's count), at most one block of the primary index, and syncs each file once: the journal carries
+    // and the table takes those sectors only.
     counting.Reset();
     cursor->Insert({Value::Int(3), Value::Int(1000), Value::Text("nova"), Value::Int(1)});
     EXPECT_EQ(counting.FolderSyncs, 0);
     EXPECT_EQ(counting.Syncs["LISTE.JNL"], 1);
     EXPECT_EQ(counting.Syncs["LISTE.DB"], 1);
     EXPECT_LE(counting.Syncs["LISTE.PX"], 1);
-    EXPECT_LE(counting.Written["LISTE.DB"], 2048u + 64u);
+    EXPECT_LE(counting.Written["LISTE.DB"], 2 * 512u + 64u);
     EXPECT_LE(counting.Written["LISTE.PX"], 16u); // the block's count, not its page
+    EXPECT_LE(counting.Written["LISTE.JNL"], 4096u + 2 * 512u + 512u);
     // A row into a full block in the middle splits it: both halves are written whole, the block after them
     // only its links.
     counting.Reset();
