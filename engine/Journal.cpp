@@ -264,6 +264,7 @@ Journal::~Journal() {
 
 void Journal::Close() {
     fd_.Close();
+    notesGeneration_ = 0;
 }
 
 void Journal::Remove() {
@@ -282,6 +283,7 @@ int Journal::Fd(bool create) {
     // for its name costs less than an open that fails.
     struct stat named {};
     if (!create && ::stat(path_.c_str(), &named) != 0 && errno == ENOENT) return -1;
+    notesGeneration_ = 0; // another journal's
     fd_ = base::FileHandle::Open(path_, O_RDWR);
     if (!fd_ && errno == ENOENT && create) {
         fd_ = base::FileHandle::Open(path_, O_RDWR | O_CREAT);
@@ -403,7 +405,13 @@ std::string_view Journal::StoredNotes(int fd, std::optional<std::uint64_t> ident
     if (!WalkNotes(p, n, [&](std::size_t, std::uint64_t g, std::uint32_t) { last = g; }) ||
         last != codec::GetU64(head + 8))
         return {};
+    KnowNotes(last, p, n);
     return {reinterpret_cast<const char*>(p), n};
+}
+
+void Journal::KnowNotes(std::uint64_t generation, const unsigned char* notes, std::size_t len) {
+    knownNotes_.assign(reinterpret_cast<const char*>(notes), len);
+    notesGeneration_ = generation;
 }
 
 bool Journal::WritePending() {
@@ -563,7 +571,12 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     const int fd = Fd(true);
     const std::uint64_t generation = Generation() + 1;
     // The notes of the last writes, this one's added, kept to a few kilobytes: carried over as they stand.
-    const std::string kept = KeptNotes(StoredNotes(fd, std::nullopt), t.Note.size());
+    // The journal is never replaced while the table is open here, and each write raises its generation: notes
+    // known at the generation it holds are the ones it carries.
+    const std::string kept = KeptNotes(notesGeneration_ == generation - 1 ? std::string_view(knownNotes_)
+                                                                          : StoredNotes(fd, std::nullopt),
+                                       t.Note.size());
+    notesGeneration_ = 0;
     const std::size_t noteBytes = kept.size() + 12 + t.Note.size();
     const std::vector<std::uint64_t>& before = t.Before;
     std::size_t len = 4 + 24 + 16 + 8 * before.size() + noteBytes + 8;
@@ -597,6 +610,7 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
         codec::PutU64(p + pos, sum);
         pos += 8;
     }
+    const std::size_t notesAt = pos;
     std::memcpy(p + pos, kept.data(), kept.size());
     pos += kept.size();
     codec::PutU64(p + pos, generation);
@@ -637,7 +651,10 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     try {
         MarkIdle(fd);
         // A big write (a new index, an emptied table) leaves no big journal behind.
-        if (buf.size() > LargeJournal) base::Fs().Truncate(fd, HeadBytes);
+        if (buf.size() > LargeJournal)
+            base::Fs().Truncate(fd, HeadBytes);
+        else
+            KnowNotes(generation, codec::Bytes(buf) + notesAt, noteBytes);
     } catch (const Error&) {
     }
     return generation;
