@@ -571,11 +571,11 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     const int fd = Fd(true);
     const std::uint64_t generation = Generation() + 1;
     // The notes of the last writes, this one's added, kept to a few kilobytes: carried over as they stand.
-    // The journal is never replaced while the table is open here, and each write raises its generation: notes
-    // known at the generation it holds are the ones it carries.
-    const std::string kept = KeptNotes(notesGeneration_ == generation - 1 ? std::string_view(knownNotes_)
-                                                                          : StoredNotes(fd, std::nullopt),
-                                       t.Note.size());
+    // Each write raises the journal's generation, and one made anew (the last close removed it) starts from
+    // none, whose notes are never known here: notes known at the generation it holds are the ones it carries.
+    const bool known = notesGeneration_ != 0 && notesGeneration_ == generation - 1;
+    const std::string kept =
+        KeptNotes(known ? std::string_view(knownNotes_) : StoredNotes(fd, std::nullopt), t.Note.size());
     notesGeneration_ = 0;
     const std::size_t noteBytes = kept.size() + 12 + t.Note.size();
     const std::vector<std::uint64_t>& before = t.Before;

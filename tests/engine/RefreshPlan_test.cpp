@@ -6,6 +6,7 @@
 #include "engine/codec/Bytes.h"
 #include "engine/codec/DbHeader.h"
 #include "engine/FileLock.h"
+#include "engine/Journal.h"
 #include "engine/TableImage.h"
 #include "engine/TableRefresh.h"
 #include "tests/support/TempFolder.h"
@@ -100,6 +101,37 @@ TEST(RefreshPlan, IsNoneWhenNoOtherStationWrote) {
     const fs::path db = Fill(tmp.Path(), 200);
     Station a(db);
     EXPECT_FALSE(TableRefresh(a.Image).Plan().has_value());
+}
+
+// A write carries over the journal's notes as this process last knew them: after the last close removed the
+// journal (a cursor kept the image), the first write of the next open tells its own write alone, and a
+// station opened before it takes that write in from the notes.
+TEST(RefreshPlan, AJournalMadeAnewCarriesOnlyTheNotesOfItsOwnWrites) {
+    testsupport::TempFolder tmp;
+    const fs::path db = Fill(tmp.Path(), 200);
+    std::unique_ptr<Cursor> kept;
+    {
+        auto t = Table::Open(tmp.Path(), Name, OpenMode::Shared);
+        auto c = t->OpenCursor();
+        for (int i = 1; i <= 3; ++i)
+            c->Insert({Value::Int(i * 100 + 1), Value::Text("stari"), Value::Int(i)});
+        kept = t->OpenCursor();
+    }
+    ASSERT_FALSE(fs::exists(tmp / "ROBA.JNL"));
+    auto t = Table::Open(tmp.Path(), Name, OpenMode::Shared);
+    Station b(db);
+    t->OpenCursor()->Insert({Value::Int(50), Value::Text("novi"), Value::Int(9)});
+    Journal journal(tmp / "ROBA.JNL", Name);
+    TableFiles files(db, tmp / "ROBA.PX", tmp / "ROBA.MB", Name);
+    std::vector<std::string> notes;
+    Transaction last;
+    EXPECT_TRUE(journal.ChangesSince(files, 0, 1, notes, last));
+    EXPECT_EQ(notes.size(), 1u);
+    TableRefresh refresh(b.Image);
+    auto plan = refresh.Plan();
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_TRUE(refresh.Apply(*plan));
+    EXPECT_EQ(b.Image.RecordCount(), 204);
 }
 
 TEST(RefreshPlan, OfAnEditTakesOnlyTheRewrittenBlockAndChangesNothingUntilApplied) {
