@@ -120,7 +120,7 @@ private:
     // The checksums of the sectors of every write's range as the files hold them now.
     static std::vector<std::uint64_t> SectorSums(const Transaction& t, TableFiles& files);
     // The writes cut to the sectors whose bytes they change (a block written whole for one row put in
-    // changes two of its six), each sector's checksum as the files hold it now in `Before`: the journal
+    // changes two of its sectors), each sector's checksum as the files hold it now in `Before`: the journal
     // carries, and the files take, only what changes.
     static Transaction Changing(const Transaction& t, TableFiles& files);
     // Whether the files hold, sector by sector, what the transaction wrote or what was there before it.
