@@ -102,17 +102,22 @@ void Sync(int fd, const std::string& name) {
 
 } // namespace
 
+// What the file holds now where a write goes, into `bytes`; what lies past the file's end (or in a file not
+// yet made) reads as zeros, as it will once extended. Returns how many bytes the file held.
+static std::size_t HeldBytes(const JournalWrite& w, TableFiles& files, std::string& bytes) {
+    const int fd = files.Fd(w.File, false);
+    bytes.assign(w.Data.size(), '\0');
+    if (fd < 0) return 0;
+    const base::IoResult r = base::ReadAt(fd, bytes.data(), bytes.size(), w.Offset);
+    if (r.Error != 0) ThrowIo(files.Path(w.File).filename().string(), r.Error);
+    return r.Done;
+}
+
 std::vector<std::uint64_t> Journal::SectorSums(const Transaction& t, TableFiles& files) {
     std::vector<std::uint64_t> sums;
     std::string bytes;
     for (const auto& w : t.Writes) {
-        const int fd = files.Fd(w.File, false);
-        bytes.assign(w.Data.size(), '\0');
-        // What lies past a file's end (or in a file not yet made) reads as zeros, as it will once extended.
-        if (fd >= 0) {
-            const base::IoResult r = base::ReadAt(fd, bytes.data(), bytes.size(), w.Offset);
-            if (r.Error != 0) ThrowIo(files.Path(w.File).filename().string(), r.Error);
-        }
+        HeldBytes(w, files, bytes);
         for (std::size_t at = 0; at < bytes.size(); at += Sector)
             sums.push_back(codec::Checksum(codec::Bytes(bytes) + at, std::min(Sector, bytes.size() - at)));
     }
@@ -125,16 +130,8 @@ Transaction Journal::Changing(const Transaction& t, TableFiles& files) {
     out.Note = t.Note;
     std::string bytes;
     for (const auto& w : t.Writes) {
-        const int fd = files.Fd(w.File, false);
-        bytes.assign(w.Data.size(), '\0');
-        // What lies past a file's end (or in a file not yet made) reads as zeros, as it will once extended;
-        // its sectors are written all the same.
-        std::size_t held = 0;
-        if (fd >= 0) {
-            const base::IoResult r = base::ReadAt(fd, bytes.data(), bytes.size(), w.Offset);
-            if (r.Error != 0) ThrowIo(files.Path(w.File).filename().string(), r.Error);
-            held = r.Done;
-        }
+        // A sector past the file's end is written all the same.
+        const std::size_t held = HeldBytes(w, files, bytes);
         auto same = [&](std::size_t at) {
             const std::size_t n = std::min(Sector, w.Data.size() - at);
             return at + n <= held && std::memcmp(bytes.data() + at, w.Data.data() + at, n) == 0;
@@ -380,6 +377,7 @@ bool Journal::ReadTransaction(TableFiles& files, std::uint32_t& status, std::uin
 }
 
 std::string_view Journal::StoredNotes(int fd, std::optional<std::uint64_t> identity) {
+    notesGeneration_ = 0; // the buffer is read over
     // The head with the files' identity, then the notes with their tail mark, each in one read.
     unsigned char head[HeadBytes + 4 + 24 + 8];
     if (!ReadAll(fd, head, sizeof head, 0) || std::memcmp(head, Magic, 8) != 0) return {};
@@ -405,12 +403,14 @@ std::string_view Journal::StoredNotes(int fd, std::optional<std::uint64_t> ident
     if (!WalkNotes(p, n, [&](std::size_t, std::uint64_t g, std::uint32_t) { last = g; }) ||
         last != codec::GetU64(head + 8))
         return {};
-    KnowNotes(last, p, n);
-    return {reinterpret_cast<const char*>(p), n};
+    knownNotes_ = {reinterpret_cast<const char*>(p), n};
+    notesGeneration_ = last;
+    return knownNotes_;
 }
 
 void Journal::KnowNotes(std::uint64_t generation, const unsigned char* notes, std::size_t len) {
-    knownNotes_.assign(reinterpret_cast<const char*>(notes), len);
+    noteBuffer_.assign(reinterpret_cast<const char*>(notes), len);
+    knownNotes_ = noteBuffer_;
     notesGeneration_ = generation;
 }
 
@@ -574,8 +574,7 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     // Each write raises the journal's generation, and one made anew (the last close removed it) starts from
     // none, whose notes are never known here: notes known at the generation it holds are the ones it carries.
     const bool known = notesGeneration_ != 0 && notesGeneration_ == generation - 1;
-    const std::string kept =
-        KeptNotes(known ? std::string_view(knownNotes_) : StoredNotes(fd, std::nullopt), t.Note.size());
+    const std::string kept = KeptNotes(known ? knownNotes_ : StoredNotes(fd, std::nullopt), t.Note.size());
     notesGeneration_ = 0;
     const std::size_t noteBytes = kept.size() + 12 + t.Note.size();
     const std::vector<std::uint64_t>& before = t.Before;

@@ -116,6 +116,7 @@ private:
     // the next read): none when it carries none, belongs to files of another identity than `identity`, or
     // its notes do not run unbroken up to its generation.
     std::string_view StoredNotes(int fd, std::optional<std::uint64_t> identity);
+    // The notes the journal now carries at `generation`, as this process wrote them.
     void KnowNotes(std::uint64_t generation, const unsigned char* notes, std::size_t len);
     // The checksums of the sectors of every write's range as the files hold them now.
     static std::vector<std::uint64_t> SectorSums(const Transaction& t, TableFiles& files);
@@ -130,9 +131,10 @@ private:
     std::string tableName_;
     base::FileHandle fd_;
     std::string noteBuffer_; // kept from read to read
-    // The notes the journal carries at generation `notesGeneration_` (0: not known), as last read or written
-    // here: a write that follows a catch-up, or this process's own last write, need not read them again.
-    std::string knownNotes_;
+    // The notes the journal carries at generation `notesGeneration_` (0: not known), in `noteBuffer_` as last
+    // read or written here: a write that follows a catch-up, or this process's own last write, need not read
+    // them again.
+    std::string_view knownNotes_;
     std::uint64_t notesGeneration_ = 0;
 };
 
