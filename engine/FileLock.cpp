@@ -31,8 +31,15 @@ constexpr auto SpinTime = std::chrono::microseconds(800);
 constexpr auto TurnPoll = std::chrono::microseconds(20);
 // How long a writer waits for the turn before the others leave it the next one.
 constexpr auto PatienceForTurn = std::chrono::milliseconds(2);
-// How long a reader waits between the writes before it holds the next writer off with the turn.
-constexpr auto PatienceBeforeTurn = std::chrono::milliseconds(50);
+// How long a reader waits between the writes before it holds the next writer off with the turn: some fifty
+// writes, where writes hold the lock a fraction of a millisecond (as long as a writer waits before the others
+// leave the turn to it) or last longer (a disk's syncs). Kept out much longer, the reader would find the
+// others' writes gone past what the journal tells, and read the table whole.
+constexpr auto PatienceBeforeTurn = PatienceForTurn;
+constexpr auto PatienceBeforeTurnOnSlowWrites = std::chrono::milliseconds(50);
+// How long such a reader waits for the turn: a writer that holds it may be waiting for a lock this process
+// holds; it then waits between the writes without it, as before.
+constexpr auto LongestWaitForTurn = std::chrono::milliseconds(100);
 
 // A moment between two asks that leaves the core to its other thread.
 void CpuPause() {
@@ -371,8 +378,9 @@ bool LockFile::LockBetweenWrites(std::int64_t start, std::int64_t len, LockKind 
     const auto until = Clock::now() + std::chrono::milliseconds(millis);
     // Mostly the lock comes between two writes: the turn, which would hold the next writer back for a whole
     // turn of its own, is taken only by a wait that the writers kept going that long.
-    if (WaitFor(start, len, kind, std::min(until, Clock::now() + PatienceBeforeTurn), true)) return true;
-    const bool turn = TryLock(lockspace::Turn, 1, LockKind::Exclusive);
+    const auto patience = waitEstimate_ <= SpinTime ? PatienceBeforeTurn : PatienceBeforeTurnOnSlowWrites;
+    if (WaitFor(start, len, kind, std::min(until, Clock::now() + patience), true)) return true;
+    const bool turn = TakeTurnAfterWait(until);
     bool locked = false;
     try {
         locked = WaitFor(start, len, kind, until, true);
@@ -382,6 +390,25 @@ bool LockFile::LockBetweenWrites(std::int64_t start, std::int64_t len, LockKind 
     }
     if (turn) Unlock(lockspace::Turn, 1);
     return locked;
+}
+
+bool LockFile::TakeTurnAfterWait(Clock::time_point until) {
+    // This process holds the writers off already; a read-only open cannot take the turn.
+    if (turnsHeldHere > 0 || !writable_) return false;
+    // Saying it has waited, it is left the turn by the writers that ask for it between sleeps; a writer that
+    // holds the turn now lets it go once it has the lock, one write from now.
+    const bool first = TryLock(lockspace::Waited, 1, LockKind::Exclusive);
+    bool turn = false;
+    try {
+        turn = TryLock(lockspace::Turn, 1, LockKind::Exclusive) ||
+               WaitFor(lockspace::Turn, 1, LockKind::Exclusive,
+                       std::min(until, Clock::now() + LongestWaitForTurn), false);
+    } catch (...) {
+        if (first) Unlock(lockspace::Waited, 1);
+        throw;
+    }
+    if (first) Unlock(lockspace::Waited, 1);
+    return turn;
 }
 
 void LockFile::Unlock(std::int64_t start, std::int64_t len) {

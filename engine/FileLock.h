@@ -58,9 +58,9 @@ public:
     bool LockInTurn(std::int64_t start, std::int64_t len, int stuckMillis,
                     const std::function<std::uint64_t()>& changes);
     // A lock that writers hold while they write, waited for at most about `millis` milliseconds. A wait that
-    // the writers kept going for a while then holds the next turn when that is free, so a writer that has
-    // just finished cannot start the next write before it (the turn is not waited for: a writer that holds
-    // it may be waiting for a table lock this open holds).
+    // the writers kept going for a while then takes the next turn, so a writer that has just finished cannot
+    // start the next write before it (the turn is waited for a short while only: a writer that holds it may
+    // be waiting for a table lock this open holds).
     bool LockBetweenWrites(std::int64_t start, std::int64_t len, LockKind kind, int millis);
     void Unlock(std::int64_t start, std::int64_t len);
     bool CanWrite() const { return writable_; }
@@ -78,6 +78,9 @@ private:
     // are short: a wait in the kernel would have the writer that lets the turn go wake every waiter, while
     // it holds the write lock. A writer that has waited long holds the others off the turn until it has it.
     bool WaitForTurn(std::chrono::milliseconds stuck, const std::function<std::uint64_t()>& changes);
+    // The next turn for a reader that the writers kept out long, waited for a while at most; false without
+    // it.
+    bool TakeTurnAfterWait(Clock::time_point until);
     // Whether another open holds a lock that an exclusive one here would meet.
     bool HeldElsewhere(std::int64_t start, std::int64_t len) const;
     // Changes whenever a writer changes the .DB file.

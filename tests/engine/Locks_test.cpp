@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -361,8 +362,9 @@ TEST_F(LocksTest, ALockTheFileSystemRefusesIsToldAsWhatItIs) {
 // is up; it does not try again and again meanwhile.
 class CountingLocks : public base::FileSystem {
 public:
-    std::atomic<int> Tries{0}, Sleeps{0};
+    std::atomic<int> Tries{0}, Sleeps{0}, TriesBeforeSleep{0};
     int Lock(int fd, int command, struct flock* lock) override {
+        if (command == F_OFD_SETLKW && Sleeps == 0) TriesBeforeSleep = Tries.load();
         if (lock->l_type != F_UNLCK) ++(command == F_OFD_SETLKW ? Sleeps : Tries);
         return FileSystem::Lock(fd, command, lock);
     }
@@ -407,25 +409,45 @@ TEST_F(LocksTest, AWaitSleepsUntilTheHolderLetsGoOrDies) {
     EXPECT_LE(counting.Tries, 1) << "the wait tried again and again";
 }
 
+// Whether another open holds a lock on the byte, looked at without taking it.
+bool Held(const fs::path& db, std::int64_t byte) {
+    const int fd = ::open(db.c_str(), O_RDONLY);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    const bool held = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    if (fd >= 0) ::close(fd);
+    return held;
+}
+
 // A reader that the writers keep from the table holds the next writer off with the turn, so it gets in
-// between two writes at last.
+// between two writes at last; when a writer holds the turn at that moment, the reader says it has waited and
+// takes the turn as that writer lets it go.
 TEST_F(LocksTest, AReaderKeptWaitingTakesTheNextTurn) {
     const fs::path db = tmp.Path() / "PARTNER.DB";
     LockFile reader(db), writer(db), nextWriter(db);
     ASSERT_TRUE(writer.TryLock(lockspace::Apply, 1, LockKind::Exclusive));
-    CountingLocks counting;
-    const base::ScopedFileSystem use(counting);
+    ASSERT_TRUE(nextWriter.TryLock(lockspace::Turn, 1, LockKind::Exclusive));
     std::thread read(
         [&] { EXPECT_TRUE(reader.LockBetweenWrites(lockspace::Apply, 1, LockKind::Shared, 60000)); });
-    // Its first sleep ends unanswered; the second it sleeps with the turn.
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (counting.Sleeps < 2 && std::chrono::steady_clock::now() < bound)
-        std::this_thread::yield();
-    EXPECT_FALSE(nextWriter.TryLock(lockspace::Turn, 1, LockKind::Exclusive));
+    auto comesTrue = [](const std::function<bool()>& what) {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!what() && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
+        return what();
+    };
+    // Kept out a while, it says it has waited.
+    EXPECT_TRUE(comesTrue([&] { return Held(db, lockspace::Waited); }));
+    // The writer next in turn has the lock now and lets the turn go: the reader's.
+    nextWriter.Unlock(lockspace::Turn, 1);
+    EXPECT_TRUE(comesTrue([&] { return Held(db, lockspace::Turn); }));
     writer.Unlock(lockspace::Apply, 1);
     read.join();
-    // Its wait over, the turn is free again.
-    EXPECT_TRUE(nextWriter.TryLock(lockspace::Turn, 1, LockKind::Exclusive));
+    // Its wait over, the turn and the word that it waited are free again.
+    EXPECT_FALSE(Held(db, lockspace::Turn));
+    EXPECT_FALSE(Held(db, lockspace::Waited));
 }
 
 // The writer next in turn asks again a while before it sleeps, but once its waits have lasted longer than
@@ -441,18 +463,16 @@ TEST_F(LocksTest, TheNextInTurnSpinsOnlyWhileItsWaitsAreShort) {
         EXPECT_TRUE(holder.TryLock(lockspace::Apply, 1, LockKind::Exclusive));
         counting.Tries = 0;
         counting.Sleeps = 0;
-        int tries = 0;
         std::thread letGo([&] {
             while (counting.Sleeps == 0)
                 std::this_thread::yield();
-            tries = counting.Tries;
             std::this_thread::sleep_for(held);
             holder.Unlock(lockspace::Apply, 1);
         });
         EXPECT_TRUE(waiter.LockBetweenWrites(lockspace::Apply, 1, LockKind::Exclusive, 60000));
         letGo.join();
         waiter.Unlock(lockspace::Apply, 1);
-        return tries;
+        return counting.TriesBeforeSleep.load();
     };
     EXPECT_GT(triesBeforeSleep(std::chrono::milliseconds(5)), 2) << "the first wait did not spin";
     for (int i = 0; i < 4; ++i)
