@@ -16,6 +16,8 @@
 #include "kit/RecordMade.h"
 #include "kit/RequiredFields.h"
 
+#include <utility>
+
 namespace kit {
 
 namespace {
@@ -67,11 +69,13 @@ fw::Settled LookupControl::Settle(fw::Road road) {
         return fw::Settled::Refused;
     }
     if (CommitLookup()) {
+        TakeBackMadeCode();
         // The form refused the value: a new visit, the text selected for a new try.
         DoEnter();
         SelectText();
         return fw::Settled::Refused;
     }
+    madeCode_ = MadeCode();
     if (outcome_ == Outcome::Emptied) return fw::Settled::TakenBack;
     if (wasEditing && !storedWaiting) app::StartEdit(DataSet());
     return kind_ == Kind::LookupKeyField && !SearchOk ? fw::Settled::TakenBack : fw::Settled::Taken;
@@ -85,6 +89,8 @@ bool LookupControl::SearchTyped() {
     const RequiredChecksAside aside;
     const bool wasEditing = app::IsEditing(own);
     insertingAtSearch_ = own->State() == fw::dsInsert;
+    madeCode_ = MadeCode();
+    bool failed = false;
     {
         Disabled controls(own, lookup);
         try {
@@ -93,12 +99,15 @@ bool LookupControl::SearchTyped() {
         } catch (const std::exception& e) {
             // The outcome stays as it was when the failure came; an engine failure is told (once for a
             // leave right after the Enter that told it).
+            failed = true;
             controls.Enable(false);
             fw::TellException(e);
         }
         // Whatever happened, the lookup table is left following the data field.
         fw::Guarded([&] { SetClosedMode(); });
     }
+    // A code made for a value the record did not take goes again.
+    if (failed || outcome_ == Outcome::Refused || !HoldsMadeCode()) TakeBackMadeCode();
     SearchOk = outcome_ == Outcome::Accepted || outcome_ == Outcome::FoundAgain;
     return wasEditing;
 }
@@ -246,6 +255,8 @@ void LookupControl::CreateCode(const std::string& s, Disabled& controls) {
             OldCode = s;
             CodeValue = LookupKeyText();
         }
+        // Only a row made here may be taken back: one another station made meanwhile stays its own.
+        if (outcome_ == Outcome::Accepted) madeCode_ = {s, CodeValue, true};
         SetClosedMode();
         controls.Enable();
         if (kind_ != Kind::LookupKeyField) WriteChoice(previousValue, previousCode);
@@ -255,6 +266,36 @@ void LookupControl::CreateCode(const std::string& s, Disabled& controls) {
         LookupKeyText() == CodeValue && app::StartEdit(lookup)) {
         OnNew(*lookup);
         app::PostEditKeepInsert(lookup);
+    }
+}
+
+bool LookupControl::HoldsMadeCode() const {
+    if (!madeCode_.Made || kind_ == Kind::LookupKeyField) return true;
+    const fw::TDataSet* own = DataSet();
+    const fw::TField* field = Field();
+    return own && own->Active() && field && field->AsString() == madeCode_.Key;
+}
+
+void LookupControl::TakeBackMadeCode() {
+    const MadeCode made = std::exchange(madeCode_, MadeCode());
+    fw::TTable* lookup = LookupTable();
+    if (!made.Made || !lookup || !lookup->Active()) return;
+    {
+        Disabled controls(DataSet(), lookup);
+        try {
+            // The row is sought by the code it was made for; nothing else of the table is touched.
+            InsertPostOpen deleteOpen(*lookup);
+            app::CancelEdit(lookup);
+            SetListMode();
+            const bool found = FindCode(made.Code);
+            if (lookup->State() == fw::dsSetKey) lookup->Cancel();
+            if (found && LookupKeyText() == made.Key) lookup->Delete();
+        } catch (const std::exception& e) {
+            // The code stays made; why it could not go is told.
+            controls.Enable(false);
+            fw::TellException(e);
+        }
+        fw::Guarded([&] { SetClosedMode(); });
     }
 }
 

@@ -123,6 +123,11 @@ private:
     // Searches text on the search field in list mode; false when not found or no search could start.
     bool FindCode(const std::string& text);
     void CreateCode(const std::string& s, Disabled& controls);
+    // Deletes the lookup row this search made (madeCode_) again: the change it was made for was refused, and
+    // a refusal leaves the files as they were.
+    void TakeBackMadeCode();
+    // Whether the data field holds the key of the row the search made (true when it made none).
+    bool HoldsMadeCode() const;
     void RenameCode(const std::string& s, Disabled& controls);
     void RefuseMissing(const std::string& s, Disabled& controls);
     // The second stage of TDBLookupKeyField: the chosen key as the own table's key.
@@ -149,6 +154,12 @@ private:
     bool bold_ = false;
     // The data field's value when the visit began (a refused OnExitChanged puts it back).
     std::string entryValue_;
+    // The lookup row the current search made for the typed code: its code and its key (empty when none).
+    struct MadeCode {
+        std::string Code;
+        std::string Key;
+        bool Made = false;
+    } madeCode_;
 };
 
 class TDBLookupField : public LookupControl {

@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "fw/db/FieldClasses.h"
 #include "fw/db/Session.h"
+#include "fw/ui/Form.h"
 #include "fw/ui/Guard.h"
 #include "kit/Mycombo.h"
 #include "kit/RequiredFields.h"
@@ -262,8 +263,21 @@ void TMyTable::RefreshForEdit() {
     const ShownRecord fresh = RecordShown(*this);
     if (fresh.Values == shown.Values) return;
     ++refusalsTold_;
+    ShowStoredOnForm();
     app::ShowInfo(fresh.Values.empty() || fresh.Key != shown.Key ? RecordDeletedText : RecordChangedText);
     throw base::Abort();
+}
+
+void TMyTable::ShowStoredOnForm() {
+    // The other station's change seldom stops at this one row (an article's names and codes go together), and
+    // a detail whose link stayed the same is not read again with its master: the form's other tables are.
+    auto* form = dynamic_cast<fw::Form*>(Owner());
+    if (!form) return;
+    try {
+        app::RefreshFormTables(form);
+    } catch (const base::Abort&) {
+        // A table that could not be read again shows what it showed; the refusal is told all the same.
+    }
 }
 
 bool TMyTable::ShownRecordGone() {

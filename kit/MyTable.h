@@ -124,6 +124,8 @@ private:
     bool AnchorEdits() const;
     // Re-reads the rows before an edit; refuses the edit when the record shown is gone or was changed.
     void RefreshForEdit();
+    // Reads the owning form's other tables again, so that every control shows what is stored.
+    void ShowStoredOnForm();
     bool registered_ = false;
     int refusalsTold_ = 0;
     int ruleRefusals_ = 0;

@@ -31,7 +31,8 @@ using F = fw::Form*;
 
 constexpr std::int32_t Own = 1, Profilplast = 2, StakloKvarner = 3, GradnjaHorvat = 4, Pbz = 5;
 
-enum class Act { Rename, Change, Delete };
+// NewCode: a code the control's register lacks, made on the user's "Da" for the change it serves.
+enum class Act { Rename, Change, NewCode, Delete };
 
 // One road: the form, the row the user stands on (typed into the key), and what he does there.
 struct Road {
@@ -74,6 +75,21 @@ const Road Roads[] = {
      "cPartner", "LUMENO", "Nije dozvoljena promjena poduzeća za šifru PBZ,\r\njer je koriste: 2 poduzeća"},
     {"partner's company", PrikaziPartnere, []() -> F { return SifPart.SifarnikPartnera; }, "cSifra",
      "GRADNJA-HORVAT", Act::Change, "cKraciNaziv", "LUMENO",
+     "Nije dozvoljena promjena poduzeća za šifru GRADNJA-HORVAT,\r\njer je koriste: 1 radni nalog (1/2026)."},
+    {"article's manufacturer code", [](F c) { PrikaziArtikle(c, true, Own); },
+     []() -> F { return Artikli.SifarnikArtikli; }, "cSifra", "PP70-S-BI", Act::NewCode, "cOznaka", "PP-NOVI",
+     "Nije dozvoljena promjena artikla za šifru PP70-S-BI,\r\njer je koriste:"},
+    {"colour's manufacturer code", [](F c) { PrikaziBoje(c, 0, 0); },
+     []() -> F { return SifBoja.SifarnikBoja; }, "cSifra", "BI", Act::NewCode, "cOznaka", "BI-NOVI",
+     "Nije dozvoljena promjena boje za šifru BI,\r\njer je koriste:"},
+    {"manufacturer's new company", PrikaziFirme, []() -> F { return Companies.SifarnikFirmi; }, "eSifra",
+     "PROFILPLAST", Act::NewCode, "cPartner", "NOVA-FIRMA",
+     "Nije dozvoljena promjena poduzeća za šifru PROFILPLAST,\r\njer je koriste: 42 artikla"},
+    {"bank's new company", PrikaziBanke, []() -> F { return Banke.SifarnikBanaka; }, "eSifra", "PBZ",
+     Act::NewCode, "cPartner", "NOVA-BANKA",
+     "Nije dozvoljena promjena poduzeća za šifru PBZ,\r\njer je koriste: 2 poduzeća"},
+    {"partner's new company", PrikaziPartnere, []() -> F { return SifPart.SifarnikPartnera; }, "cSifra",
+     "GRADNJA-HORVAT", Act::NewCode, "cKraciNaziv", "NOVO-PODUZECE",
      "Nije dozvoljena promjena poduzeća za šifru GRADNJA-HORVAT,\r\njer je koriste: 1 radni nalog (1/2026)."},
 };
 
@@ -150,9 +166,10 @@ protected:
 TEST_F(LinkRoads, AValueOthersHoldIsNeitherRenamedNorChangedNorDeletedUnderThem) {
     ASSERT_EQ(regtest::DanglingLinks(folder.Path()), std::set<std::string>{});
     for (const Road& r : Roads) {
-        SCOPED_TRACE(std::string(r.Name) + (r.What == Act::Rename   ? " rename"
-                                            : r.What == Act::Change ? " change"
-                                                                    : " delete"));
+        SCOPED_TRACE(std::string(r.Name) + (r.What == Act::Rename    ? " rename"
+                                            : r.What == Act::Change  ? " change"
+                                            : r.What == Act::NewCode ? " new code"
+                                                                     : " delete"));
         const std::map<std::string, Strings> before = AllRows();
         std::set<fw::Form*> forms = Forms();
         r.Open(caller.get());
@@ -165,7 +182,8 @@ TEST_F(LinkRoads, AValueOthersHoldIsNeitherRenamedNorChangedNorDeletedUnderThem)
         Enter(*f, r.Key, r.Code);
         ASSERT_EQ(dynamic_cast<kit::TDBKeyField*>(Control(*f, r.Key))->Text(), r.Code);
         dialogs.Calls.clear();
-        fw::Control* changed = Control(*f, r.What == Act::Change ? r.Control : r.Key);
+        const bool control = r.What == Act::Change || r.What == Act::NewCode;
+        fw::Control* changed = Control(*f, control ? r.Control : r.Key);
         const std::string shown = Text(*changed);
         switch (r.What) {
         case Act::Rename:
@@ -174,6 +192,10 @@ TEST_F(LinkRoads, AValueOthersHoldIsNeitherRenamedNorChangedNorDeletedUnderThem)
             Enter(*f, r.Key, r.Value);
             break;
         case Act::Change:
+            Enter(*f, r.Control, r.Value);
+            break;
+        case Act::NewCode:
+            dialogs.Answer(true);
             Enter(*f, r.Control, r.Value);
             break;
         case Act::Delete:

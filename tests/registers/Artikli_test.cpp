@@ -57,6 +57,17 @@ protected:
     }
     Strings Articles() { return Rows("Global", "ROBA.DB", {"Code", "Sifra", "Proizvodi", "Naziv"}); }
     Strings Names() { return Rows("Global", "IME_ROBE.DB", {"Roba", "Govor", "Naziv"}); }
+    // The name the full page's grid shows on its current row.
+    static std::string GridName(TSifarnikArtikli& f) {
+        const auto& model = f.gSifRobe->Model();
+        const auto& columns = model.Columns();
+        const auto column = std::find(columns.begin(), columns.end(), f.tSifRobe->FindField("Naziv"));
+        if (column == columns.end()) return "no column";
+        const int row = model.CurrentRow();
+        return model.data(model.index(row, static_cast<int>(column - columns.begin())), Qt::DisplayRole)
+            .toString()
+            .toStdString();
+    }
     Strings Texts() {
         return Rows("Global", "ROBA.DB", {"Code", "JedMj", "Pakiranje", "Opis", "Deklaracija"});
     }
@@ -580,6 +591,55 @@ TEST_F(ArtikliTest, ThePackingPickedAmongTheQuantitiesIsThePackingMode) {
     Press(*f, Qt::Key_End, Qt::ControlModifier);
     Press(*f, Qt::Key_Return);
     EXPECT_EQ(Rows("Global", "ROBA.DB", {"JedMj", "Pakiranje"}), Strings{"1|2"});
+}
+
+// Another station renames the article shown in every language. The first edit here says the record changed
+// and shows the new content: every name field and the grid show the names as stored, those of the other
+// tables already while the message is up.
+TEST_F(ArtikliTest, AnArticleRenamedByAnotherStationIsShownAsStoredEverywhere) {
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    f->eNaziv->SetFocus();
+    Type(*f, "Fenster");
+    Press(*f, Qt::Key_Return);
+    Type(*f, "Prozor");
+    Press(*f, Qt::Key_Return);
+    ASSERT_EQ(Codes(), (Strings{"2|A100|1|2|Fenster"}));
+    ASSERT_EQ(GridName(*f), "Fenster");
+    app::DBMine.MultiUser = true;
+    const auto rename = [this](const char* table, const std::function<std::string(fw::TDataSet&)>& name) {
+        fw::TTable t;
+        Setup(t, "Global", table);
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            t.FieldByName("Naziv").SetAsString(name(t));
+            t.Post();
+        }
+    };
+    rename("ROBA.DB", [](fw::TDataSet&) { return "Fensterrahmen"; });
+    rename("SIF_ROBE.DB", [](fw::TDataSet&) { return "Fensterrahmen"; });
+    rename("IME_ROBE.DB", [](fw::TDataSet& t) {
+        return t.FieldByName("Govor").AsInteger() == 2 ? "Fensterrahmen" : "Okvir prozora";
+    });
+    // What the form shows while the message is up.
+    struct Watching : app::ScriptedDialogs {
+        std::function<void()> OnInfo;
+        void ShowInfo(const std::string& text) override {
+            app::ScriptedDialogs::ShowInfo(text);
+            OnInfo();
+        }
+    } watching;
+    const auto others = [&] { return Strings{f->eNaziv->Text(), f->eNaziv2->Text(), GridName(*f)}; };
+    Strings whileTold;
+    watching.OnInfo = [&] { whileTold = others(); };
+    f->eNazivRobe->SetFocus();
+    Type(*f, "X");
+    EXPECT_EQ(watching.Texts(), Strings{kit::RecordChangedText});
+    const Strings stored{"Fensterrahmen", "Okvir prozora", "Fensterrahmen"};
+    EXPECT_EQ(f->eNazivRobe->Text(), "Fensterrahmen");
+    EXPECT_EQ(others(), stored);
+    EXPECT_EQ(whileTold, stored);
 }
 
 } // namespace
