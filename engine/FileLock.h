@@ -64,6 +64,8 @@ public:
     bool LockBetweenWrites(std::int64_t start, std::int64_t len, LockKind kind, int millis);
     void Unlock(std::int64_t start, std::int64_t len);
     bool CanWrite() const { return writable_; }
+    // Whether another open holds a lock that an exclusive one here would meet.
+    bool HeldElsewhere(std::int64_t start, std::int64_t len) const;
 
 private:
     // One wait in the kernel for the lock, ended at `until` at the latest; true when it was granted.
@@ -78,8 +80,6 @@ private:
     // are short: a wait in the kernel would have the writer that lets the turn go wake every waiter, while
     // it holds the write lock. A writer that has waited long holds the others off the turn until it has it.
     bool WaitForTurn(std::chrono::milliseconds stuck, const std::function<std::uint64_t()>& changes);
-    // Whether another open holds a lock that an exclusive one here would meet.
-    bool HeldElsewhere(std::int64_t start, std::int64_t len) const;
     // Changes whenever a writer changes the .DB file.
     std::int64_t FileStamp() const;
     [[noreturn]] void ThrowRefused(int error) const;
