@@ -549,10 +549,7 @@ void CursorImpl::PlaceAfterWrite(RowId id) const {
 }
 
 std::int64_t CursorImpl::RecordLockByte(RowId id) const {
-    const std::string identity = image_->RecordIdentity(id);
-    const std::uint64_t h =
-        codec::Checksum(reinterpret_cast<const unsigned char*>(identity.data()), identity.size());
-    return lockspace::Records + static_cast<std::int64_t>(h % lockspace::RecordSpan);
+    return engine::RecordLockByte(*image_, id);
 }
 
 void CursorImpl::LockRecord() {

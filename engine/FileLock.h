@@ -64,6 +64,8 @@ public:
     bool LockBetweenWrites(std::int64_t start, std::int64_t len, LockKind kind, int millis);
     void Unlock(std::int64_t start, std::int64_t len);
     bool CanWrite() const { return writable_; }
+    // Whether another open holds a lock that an exclusive one here would meet.
+    bool HeldElsewhere(std::int64_t start, std::int64_t len) const;
 
 private:
     // One wait in the kernel for the lock, ended at `until` at the latest; true when it was granted.
@@ -81,8 +83,6 @@ private:
     // The next turn for a reader that the writers kept out long, waited for a while at most; false without
     // it.
     bool TakeTurnAfterWait(Clock::time_point until);
-    // Whether another open holds a lock that an exclusive one here would meet.
-    bool HeldElsewhere(std::int64_t start, std::int64_t len) const;
     // Changes whenever a writer changes the .DB file.
     std::int64_t FileStamp() const;
     [[noreturn]] void ThrowRefused(int error) const;

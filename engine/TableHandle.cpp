@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "engine/BlockCache.h"
+#include "engine/codec/Bytes.h"
 #include "engine/Cursor.h"
 #include "engine/Errors.h"
 
@@ -97,7 +98,11 @@ void TableHandle::DeleteIndex(const std::string& name) {
 }
 
 void TableHandle::Empty() {
-    Write([&] { image_->Empty(); });
+    Write([&] {
+        if (lock_->HeldElsewhere(lockspace::Records, lockspace::RecordSpan))
+            ThrowLocked(path_.filename().string());
+        image_->Empty();
+    });
 }
 
 void TableHandle::InsertRows(const std::vector<Row>& rows) {
@@ -105,7 +110,27 @@ void TableHandle::InsertRows(const std::vector<Row>& rows) {
 }
 
 void TableHandle::ReplaceRows(const Key& from, const Key& to, const std::vector<Row>& rows) {
-    Write([&] { image_->ReplaceRows(from, to, rows); });
+    // The rows to go are looked at under the write lock: an edit whose lock is granted after this waits
+    // for the write to end and starts from what it left.
+    Write([&] {
+        const std::vector<RowId> gone = image_->RowsInKeyRange(from, to);
+        RefuseRowsHeldElsewhere(gone);
+        image_->WriteRows(gone, rows);
+    });
+}
+
+void TableHandle::RefuseRowsHeldElsewhere(const std::vector<RowId>& rows) {
+    // One look at the whole span first: mostly no other open is editing any row.
+    if (rows.empty() || !lock_->HeldElsewhere(lockspace::Records, lockspace::RecordSpan)) return;
+    for (const RowId id : rows)
+        if (lock_->HeldElsewhere(RecordLockByte(*image_, id), 1)) ThrowLocked(path_.filename().string());
+}
+
+std::int64_t RecordLockByte(const TableImage& image, RowId id) {
+    const std::string identity = image.RecordIdentity(id);
+    const std::uint64_t h =
+        codec::Checksum(reinterpret_cast<const unsigned char*>(identity.data()), identity.size());
+    return lockspace::Records + static_cast<std::int64_t>(h % lockspace::RecordSpan);
 }
 
 void TableHandle::LockTable() {

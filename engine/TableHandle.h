@@ -47,6 +47,9 @@ public:
     void Write(const std::function<void()>& change);
 
 private:
+    // RecordLocked when another open holds one of these rows for an edit: a write of many rows takes out
+    // none that another station is editing.
+    void RefuseRowsHeldElsewhere(const std::vector<RowId>& rows);
     // The count of finished writes by any process, for the lock waits.
     std::function<std::uint64_t()> Changes();
 
@@ -57,6 +60,9 @@ private:
     std::shared_ptr<TableImage> image_;
     bool tableLocked_ = false;
 };
+
+// The lock byte of a row's record lock, the same in every process (a hash of the bytes that name the row).
+std::int64_t RecordLockByte(const TableImage& image, RowId id);
 
 // The .DB file of a table name inside a folder ("ROBA" = "ROBA.DB"), found case-insensitively.
 std::optional<fs::path> FindTableFile(const fs::path& folder, const std::string& name);

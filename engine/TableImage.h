@@ -127,6 +127,8 @@ public:
     // Deletes the rows whose primary key lies in [from, to] (partial keys, inclusive; an empty key leaves
     // that end open) and inserts `rows`, as one write: all of it reaches the files or none, synced once.
     void ReplaceRows(const Key& from, const Key& to, const std::vector<Row>& rows);
+    // The rows whose primary key lies in [from, to], as ReplaceRows takes them (the whole table read first).
+    std::vector<RowId> RowsInKeyRange(const Key& from, const Key& to);
     // Deletes the rows `gone` and inserts `rows`, as one write.
     void WriteRows(const std::vector<RowId>& gone, const std::vector<Row>& rows);
     void Empty();

@@ -442,31 +442,32 @@ void TableImage::Delete(RowId id) {
 }
 
 void TableImage::ReplaceRows(const Key& from, const Key& to, const std::vector<Row>& rows) {
+    WriteRows(RowsInKeyRange(from, to), rows);
+}
+
+std::vector<RowId> TableImage::RowsInKeyRange(const Key& from, const Key& to) {
     if (group_ != nullptr) throw Error("Upis u tablicu " + name_ + " je već u tijeku");
     if (hdr_.KeyFields == 0 && (!from.empty() || !to.empty()))
         throw Error("Tablica " + name_ + " nema primarni ključ");
     // Blocks not read yet would be checked against neighbours the write already changed.
     ReadAllRows();
-    // The rows to go, found before anything changes.
-    std::vector<RowId> gone;
-    {
-        ChunkedOrder& order = Order(-1);
-        ChunkedOrder::Pos pos = order.Begin();
-        if (!from.empty()) {
-            const SearchKey lo = EncodeKey(-1, from);
-            pos = order.LowerBound([&](RowId x) {
-                const int c = CompareKey(-1, Rec(x), lo.Bytes, lo.Parts);
-                return lo.After ? c <= 0 : c < 0;
-            });
-        }
-        const SearchKey hi = to.empty() ? SearchKey() : EncodeKey(-1, to);
-        for (; !order.IsEnd(pos); pos = order.Next(pos)) {
-            const RowId id = order.At(pos);
-            if (hi.Parts > 0 && CompareKey(-1, Rec(id), hi.Bytes, hi.Parts) > 0) break;
-            gone.push_back(id);
-        }
+    std::vector<RowId> rows;
+    ChunkedOrder& order = Order(-1);
+    ChunkedOrder::Pos pos = order.Begin();
+    if (!from.empty()) {
+        const SearchKey lo = EncodeKey(-1, from);
+        pos = order.LowerBound([&](RowId x) {
+            const int c = CompareKey(-1, Rec(x), lo.Bytes, lo.Parts);
+            return lo.After ? c <= 0 : c < 0;
+        });
     }
-    WriteRows(gone, rows);
+    const SearchKey hi = to.empty() ? SearchKey() : EncodeKey(-1, to);
+    for (; !order.IsEnd(pos); pos = order.Next(pos)) {
+        const RowId id = order.At(pos);
+        if (hi.Parts > 0 && CompareKey(-1, Rec(id), hi.Bytes, hi.Parts) > 0) break;
+        rows.push_back(id);
+    }
+    return rows;
 }
 
 void TableImage::WriteRows(const std::vector<RowId>& gone, const std::vector<Row>& rows) {

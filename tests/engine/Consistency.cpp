@@ -29,7 +29,7 @@ std::string CheckConsistency(const std::filesystem::path& folder, const std::str
     } catch (const std::exception& e) {
         return std::string("open: ") + e.what();
     }
-    const std::string db = testsupport::ReadFile(folder / table);
+    std::string db = testsupport::ReadFile(folder / table);
     DbHeader h;
     try {
         h = ParseDbHeader(db, db.size(), table);
@@ -37,7 +37,15 @@ std::string CheckConsistency(const std::filesystem::path& folder, const std::str
         return std::string("header: ") + e.what();
     }
     const std::size_t bs = h.BlockSize();
-    if (db.size() != h.HeaderSize + h.FileBlocks * bs) return "file size does not match the block count";
+    const std::size_t whole = h.HeaderSize + h.FileBlocks * bs;
+    // A file another program left ending inside its last block, after the last row that block counts.
+    if (h.FileBlocks > 0 && db.size() < whole && db.size() >= whole - bs + 6) {
+        const auto* last = reinterpret_cast<const unsigned char*>(db.data()) + whole - bs;
+        const auto more = static_cast<std::int16_t>(last[4] | last[5] << 8);
+        if (more < 0 || whole - bs + 6 + h.RecordSize + static_cast<std::size_t>(more) <= db.size())
+            db.resize(whole, '\0');
+    }
+    if (db.size() != whole) return "file size does not match the block count";
     int keyBytes = 0;
     for (int i = 0; i < h.KeyFields; ++i)
         keyBytes += h.Fields[i].Bytes;

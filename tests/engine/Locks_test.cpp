@@ -22,7 +22,8 @@ namespace {
 using namespace engine;
 
 // The other process's commands: o/x open shared/exclusive, c close, l/u lock/unlock table,
-// r lock record 5, n unlock it, i insert a row, m modify row 5, d delete row 7, e delete row 5. It reads one
+// r lock record 5, n unlock it, i insert a row, m modify row 5, d delete row 7, e delete row 5, R write row 8
+// anew in a write of many rows, E empty the table. It reads one
 // command byte at a time from stdin and answers each with a status byte on stdout.
 char RunCommand(const fs::path& folder, char cmd, std::unique_ptr<Table>& table,
                 std::unique_ptr<Cursor>& cursor) {
@@ -65,6 +66,12 @@ char RunCommand(const fs::path& folder, char cmd, std::unique_ptr<Table>& table,
         c->Delete();
         break;
     }
+    case 'R':
+        table->ReplaceRows({Value::Int(8)}, {Value::Int(8)}, {{Value::Int(8), Value::Text("zamijenjen")}});
+        break;
+    case 'E':
+        table->Empty();
+        break;
     case 'm': {
         auto c = table->OpenCursor();
         if (!c->FindKey({Value::Int(5)})) return 'N';
@@ -187,7 +194,7 @@ TEST_F(LocksTest, TableLockAndRecordLocksAcrossProcesses) {
 }
 
 // A record held for an edit by another open cannot be deleted under it: not from this process, not from
-// another one; once the holder lets go, the delete goes through.
+// another one, not by a write of many rows; once the holder lets go, the delete goes through.
 TEST_F(LocksTest, ADeleteWaitsForTheRecordLockOfAnotherOpen) {
     auto t = Table::Open(tmp.Path(), "PARTNER.DB", OpenMode::Shared);
     auto c = t->OpenCursor();
@@ -231,6 +238,24 @@ TEST_F(LocksTest, ADeleteWaitsForTheRecordLockOfAnotherOpen) {
     EXPECT_EQ(station.Do('d'), 'K');
     t->Refresh();
     EXPECT_EQ(t->RecordCount(), 6);
+    // Nor can it take out or write anew, in a write of many rows, a row our cursor holds: our post then
+    // stands as we made it, over nothing the other wrote.
+    ASSERT_TRUE(c->FindKey({Value::Int(8)}));
+    c->LockRecord();
+    EXPECT_EQ(station.Do('R'), 'L');
+    EXPECT_EQ(station.Do('E'), 'L');
+    c->Modify({Value::Int(8), Value::Text("uređen")});
+    c->UnlockRecord();
+    auto after = Table::Open(tmp.Path(), "PARTNER.DB", OpenMode::Shared);
+    auto look = after->OpenCursor();
+    ASSERT_TRUE(look->FindKey({Value::Int(8)}));
+    EXPECT_EQ(look->Read()[1].AsText(), "uređen");
+    EXPECT_EQ(after->RecordCount(), 6);
+    EXPECT_EQ(station.Do('R'), 'K');
+    after->Refresh();
+    ASSERT_TRUE(look->FindKey({Value::Int(8)}));
+    EXPECT_EQ(look->Read()[1].AsText(), "zamijenjen");
+    EXPECT_EQ(station.Do('E'), 'K');
 }
 
 // A cursor may outlive its table; the table's locks end when the table closes, here and in other processes.

@@ -278,6 +278,30 @@ testsupport::WritePointScenario DeleteMany() {
     return s;
 }
 
+// Another program left ROBA.DB ending inside its last block, right after the last row that block counts: a
+// row put in at the end of the key order, whose block the write pads.
+testsupport::WritePointScenario PostNewIntoAShortFile() {
+    Rows after = Before();
+    after[161] = {"na kraju", 1, LongText(9)};
+    testsupport::WritePointScenario s = RowChange(
+        "post_new_short_file", true,
+        [](Cursor& c) {
+            c.Insert(RowOf(161, {"na kraju", 1, LongText(9)}));
+        },
+        after);
+    s.Setup = [](const fs::path& f) {
+        MakeRoba(f, true);
+        const fs::path db = f / "ROBA.DB";
+        const std::string bytes = testsupport::ReadFile(db);
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t record = p[0] | p[1] << 8, header = p[2] | p[3] << 8, block = p[5] * 1024u;
+        const std::size_t last = header + ((p[0x0C] | p[0x0D] << 8) - 1u) * block;
+        const auto more = static_cast<std::int16_t>(p[last + 4] | p[last + 5] << 8);
+        fs::resize_file(db, last + 6 + record + static_cast<std::size_t>(more));
+    };
+    return s;
+}
+
 testsupport::WritePointScenario Create() {
     testsupport::WritePointScenario s;
     s.Name = "create";
@@ -505,7 +529,7 @@ TEST_P(EngineWritePointsByBlock, EveryWritePointLeavesTheTableWhole) {
 }
 
 const auto Scenarios = ::testing::Values(
-    &PostNew, &PostEdit, &PostUnkeyed, &DeleteRow, &ReplaceMany, &DeleteMany,
+    &PostNew, &PostNewIntoAShortFile, &PostEdit, &PostUnkeyed, &DeleteRow, &ReplaceMany, &DeleteMany,
     +[] { return MemoEdit("memo_edit", 50, LongText(77)); },
     +[] { return MemoEdit("memo_own_block", 52, std::string(5000, 'm') + " kraj"); },
     +[] { return MemoEdit("memo_out", 56, ""); }, &Create, +[] { return AddIndex(false); },
