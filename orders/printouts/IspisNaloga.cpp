@@ -50,8 +50,23 @@ public:
     IspisNalogaRun(TPagePrinter& prn, const NalogZaIspis& n, bool ponuda, DokumentIspisa& dokument)
         : prn_(prn), n_(n), ponuda_(ponuda), dokument_(dokument) {}
 
-    // The page head of the part being printed.
+    // The page head of the part being printed. A head that turns up inside the body (the instructions
+    // running over a page) leaves the body's font, frames and columns as it found them; the page's title
+    // and footer keep the font the head gives them.
     void Zaglavlje() {
+        const fw::FontSpec pismo = prn_.Font();
+        const bool okviri = prn_.TableGrid;
+        const std::string format = prn_.TableFormat();
+        PisiGlavu();
+        const fw::FontSpec naslov = prn_.HeaderFont(), podnozje = prn_.FooterFont();
+        prn_.SetFont(pismo);
+        prn_.TableGrid = okviri;
+        prn_.SetTableFormat(format);
+        prn_.SetHeaderFont(naslov);
+        prn_.SetFooterFont(podnozje);
+    }
+
+    void PisiGlavu() {
         switch (glava_) {
         case Glava::Nalog:
             GlavaNaloga();
@@ -89,12 +104,14 @@ public:
 
     void ListaProfila(const std::vector<RedListe>& redovi) {
         glava_ = Glava::Profili;
+        PismoListe(FormatProfila);
         prn_.NewPage();
         Redovi(redovi, FormatProfila);
     }
 
     void ListaStakla(const std::vector<RedListe>& redovi) {
         glava_ = Glava::Staklo;
+        PismoListe(FormatStakla);
         prn_.NewPage();
         Redovi(redovi, FormatStakla);
     }
@@ -133,10 +150,15 @@ private:
         prn_.NewLine();
     }
 
-    void GlavaListe(const std::string& glava, const char* format) {
+    // A list's font and framed columns, for its head and its rows.
+    void PismoListe(const char* format) {
         prn_.SetFont(Pismo(prn_, "Arial CE"));
         prn_.TableGrid = true;
         prn_.SetTableFormat(format);
+    }
+
+    void GlavaListe(const std::string& glava, const char* format) {
+        PismoListe(format);
         prn_.WriteTableLine(glava);
         Crta(prn_, prn_.CurrentY, SirinaListe);
         prn_.NewLine();

@@ -10,6 +10,7 @@
 #include "windows/designer/Canvas.h"
 #include "windows/designer/WindowPrinting.h"
 #include <gmock/gmock.h>
+#include <set>
 
 namespace {
 
@@ -172,6 +173,28 @@ TEST_F(IspisStrane, OfferPricesUnderTheCaptionsAndTotalBelowThePictures) {
     EXPECT_GE(ukupno->Y, Prn().UnitsToPixelsY(55 + 28 + 32 - Prn().MinMarginTop()));
     EXPECT_LT(ukupno->Y, Prn().UnitsToPixelsY(55 + 28 + 32 - Prn().MinMarginTop()) + 2 * Prn().LineHeight());
     EXPECT_NE(printtest::Find(tekstovi, "Plaćanje po predračunu."), nullptr);
+}
+
+// Instructions longer than a page go on over the next pages in their own column and font, below each
+// page's order head, not in the head's narrow columns.
+TEST_F(IspisStrane, AnOffersInstructionsKeepTheirColumnOverEveryPage) {
+    std::string naputak;
+    for (int i = 1; i <= 70; ++i)
+        naputak += "Redak " + std::to_string(i) + ": čišćenje i odvoz otpada uključeni u cijenu\r\n";
+    TriStavke(naputak);
+    ASSERT_TRUE(IspisNaloga(ispistest::RN, true, {}));
+    ASSERT_GE(Prn().PageCount(), 3);
+    std::set<int> lijevo;
+    int redova = 0;
+    for (int n = 1; n <= Prn().PageCount(); ++n)
+        for (const auto& t : Texts(Prn().Pages(n)))
+            if (t.Text.rfind("Redak ", 0) == 0) {
+                ++redova;
+                lijevo.insert(t.X);
+                EXPECT_THAT(t.Text, ::testing::EndsWith("u cijenu")) << "page " << n << ": one line each";
+            }
+    EXPECT_EQ(redova, 70);
+    EXPECT_EQ(lijevo.size(), 1u) << "the instructions' column: " << ::testing::PrintToString(lijevo);
 }
 
 TEST_F(IspisStrane, RefusalsAndFailuresLeaveNothingOpen) {
