@@ -369,7 +369,8 @@ protected:
         std::string opis = Draw(rng, 2) ? KlikNaRedak(rng) + ", " : "";
         if (!Otvorena() || Stranica() != 1) return opis;
         // The other station's clerk at the same item meanwhile.
-        if (Draw(rng, 3) == 0 && !f.tStavkeRN->IsEmpty() && f.tStavkeRN->State() == fw::dsBrowse)
+        if (Draw(rng, 3) == 0 && !druga.Drzana && !f.tStavkeRN->IsEmpty() &&
+            f.tStavkeRN->State() == fw::dsBrowse)
             opis += druga.NaStavci(rng, folder.Path(), f.tRadniNal->FieldByName("Code").AsInteger(),
                                    f.tStavkeRN->FieldByName("Stavka").AsInteger()) +
                     ", ";
