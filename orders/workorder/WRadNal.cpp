@@ -775,22 +775,51 @@ void TWRadniNalozi::NacrtajRoletnu(const windows::ModelProzora& m) {
     Roletna->setPixmap(slika);
 }
 
-void TWRadniNalozi::SpremiProzor(windows::TEditWindow& designer) {
+// The item is held while its copy is replaced, so that the copy and the size it was drawn to are stored with
+// the item as it is: another station's hold or change of the item, or a size its type cannot be made in,
+// refuses the save (told) with the copy and the item as they were and the drawing kept in the designer.
+bool TWRadniNalozi::SpremiProzor(windows::TEditWindow& designer) {
+    if (!Uredjuje(*tStavkeRN)) {
+        try {
+            tStavkeRN->Edit();
+        } catch (const std::exception& e) {
+            if (Uredjuje(*tStavkeRN)) tStavkeRN->Cancel();
+            app::TellRefusal(e);
+            return false;
+        }
+    }
+    StavkaZaPrilagodbu s = StavkaIzUnosa();
+    const windows::KopijaStavke k{s.RN, s.Stavka};
+    const bool mjere = designer.D.Model.Sirina != s.Sirina || designer.D.Model.Visina != s.Visina;
+    s.Sirina = designer.D.Model.Sirina;
+    s.Visina = designer.D.Model.Visina;
+    if (const std::string odbijeno = mjere ? ProvjeriMjere(s) : std::string(); !odbijeno.empty()) {
+        tStavkeRN->Cancel();
+        app::ShowInfo(odbijeno);
+        return false;
+    }
     PrikazKopije = false;
-    const StavkaZaPrilagodbu s = StavkaIzUnosa();
-    const int sirina = designer.D.Model.Sirina, visina = designer.D.Model.Visina;
     // The lists go out of date first: a save cut short leaves them so.
     OznaciNeoptimiziran(s.RN);
-    if (windows::SpremiKopiju(designer.D.Model, {s.RN, s.Stavka}, s.Sistem, s.Boja, s.Tip) > 0 &&
-        (sirina != s.Sirina || visina != s.Visina) && app::StartEdit(tStavkeRN)) {
+    windows::ModelProzora staro;
+    const bool imaStaro = windows::PrenesiKopiju(staro, k, {});
+    const bool spremljeno = windows::SpremiKopiju(designer.D.Model, k, s.Sistem, s.Boja, s.Tip) > 0;
+    if (spremljeno && mjere) {
         // The item takes the size its window was drawn to in the designer.
-        tStavkeRN->FieldByName("Sirina").SetAsInteger(sirina);
-        tStavkeRN->FieldByName("Visina").SetAsInteger(visina);
-        app::PostOrCancel(tStavkeRN);
+        tStavkeRN->FieldByName("Sirina").SetAsInteger(s.Sirina);
+        tStavkeRN->FieldByName("Visina").SetAsInteger(s.Visina);
+    }
+    if (!spremljeno) {
+        tStavkeRN->Cancel();
+    } else if (!app::PostOrCancel(tStavkeRN) && mjere) {
+        // The item kept its size: so does its copy (the drawing, already stored, is gone).
+        if (imaStaro) windows::SpremiKopiju(staro, k, s.Sistem, s.Boja, s.Tip);
+        UskladiNalog(s.RN);
     }
     PratiOptimizaciju();
     PrikazKopije = true;
     Nacrtaj();
+    return true;
 }
 
 void TWRadniNalozi::cPromjenaClick() {
@@ -817,10 +846,7 @@ void TWRadniNalozi::cPromjenaClick() {
         f.ArtikliSustava = [katalog, sistem, boja](windows::TEditWindow&) {
             return windows::ProfiliSustava(*katalog, sistem, boja);
         };
-        f.SpremiProzor = [this](windows::TEditWindow& d) {
-            SpremiProzor(d);
-            return true;
-        };
+        f.SpremiProzor = [this](windows::TEditWindow& d) { return SpremiProzor(d); };
         f.Nacrtaj = [this](windows::TEditWindow&) { Nacrtaj(); };
     });
 }

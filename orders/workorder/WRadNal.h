@@ -119,8 +119,8 @@ public:
     void eTipExitChanged();
     // Draws the current item's copy (an empty box when it has none).
     void Nacrtaj();
-    // The designer's save of an item's copy.
-    void SpremiProzor(windows::TEditWindow& designer);
+    // The designer's save of an item's copy; false (told) when the drawing stays in the designer.
+    bool SpremiProzor(windows::TEditWindow& designer);
     void cPromjenaClick();
 
     // The phase texts the last cutting run showed, in order (each once).

@@ -4,8 +4,9 @@
 // station's datasets on the same folder change, add, renumber, hold and delete items and add and delete
 // orders. After every step the tables are read back from disk: every copy is its item's, every total its
 // items' sum, "Optimizacija" stands only over what its run was made from, the items are numbered 1..n after
-// the page is left, an item another station holds is never changed, nothing lacks its required values once
-// the form is closed, and the form can always be closed.
+// the page is left, an item another station holds is never changed (nor its copy, by the designer's
+// "Promjena tipa"), nothing lacks its required values once the form is closed, and the form can always be
+// closed.
 
 #include "app/data/DataSetServices.h"
 #include "app/data/Settings.h"
@@ -25,10 +26,12 @@
 #include "tests/orders/OrderInvariants.h"
 #include "tests/support/RandomWalk.h"
 #include "tests/support/TempFolder.h"
+#include "windows/designer/EditWindow.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -97,6 +100,28 @@ public:
             Odustani();
             return std::string("refused: ") + e.what();
         }
+    }
+
+    // The station holds or changes the item this form's clerk works on, as a clerk there does.
+    std::string NaStavci(Rng& rng, const fs::path& root, std::int64_t rn, std::int64_t n) {
+        try {
+            if (Draw(rng, 2)) return Promijeni(rng, rn, n);
+            std::string opis = Drzi(rn, n);
+            if (Drzana) DrzanaSlika = StavkaSKopijom(root, rn, n);
+            return opis;
+        } catch (const std::exception& e) {
+            Odustani();
+            return std::string("refused: ") + e.what();
+        }
+    }
+
+    // An item's row and its copy's, as stored: what a hold of the item keeps.
+    static std::string StavkaSKopijom(const fs::path& root, std::int64_t rn, std::int64_t n) {
+        std::string s = ordertables::ItemRow(root, rn, n);
+        for (const std::string& k :
+             ordertables::RowsOfAll(root, "NWINGL.DB", {"RN", "RNS", "Code", "MaxRight", "MaxBottom"}))
+            if (k.rfind(std::to_string(rn) + " " + std::to_string(n) + " ", 0) == 0) s += " copy " + k;
+        return s;
     }
 
     // The item held (in edit) and its row as it was, while the station holds one.
@@ -334,6 +359,63 @@ protected:
         return p.C->Name() + (u == p.C->Name() ? "" : " (in " + u + ")") + " \"" + v + "\" " + kraj;
     }
 
+    // "Promjena tipa" on the item shown: the copy redrawn in the designer, often to another width, and the
+    // designer closed saving or not; a save the form refuses keeps the designer open, and it is then closed
+    // without saving.
+    std::string PromjenaTipa(Rng& rng, Stanica& druga) {
+        if (Stranica() != 1) return KlikNaRedak(rng);
+        orders::TWRadniNalozi& f = *F();
+        // Mostly on a stored item (one with a type and a copy), sometimes on the one being typed.
+        std::string opis = Draw(rng, 2) ? KlikNaRedak(rng) + ", " : "";
+        if (!Otvorena() || Stranica() != 1) return opis;
+        // The other station's clerk at the same item meanwhile.
+        if (Draw(rng, 3) == 0 && !druga.Drzana && !f.tStavkeRN->IsEmpty() &&
+            f.tStavkeRN->State() == fw::dsBrowse)
+            opis += druga.NaStavci(rng, folder.Path(), f.tRadniNal->FieldByName("Code").AsInteger(),
+                                   f.tStavkeRN->FieldByName("Stavka").AsInteger()) +
+                    ", ";
+        if (!f.cPromjena->CanFocus()) return opis + "cPromjena cannot take the focus";
+        const std::string sirina = Any(rng, std::vector<std::string>{"", "1000", "1500", "2100", "600"});
+        const bool spremi = Draw(rng, 4) != 0;
+        opis += "Promjena tipa";
+        // The program shows its forms modally (only the walk keeps the work orders beside the main window).
+        const std::uint8_t nacin = app::Settings.CommonSettings.Resources.LoadMode;
+        app::Settings.CommonSettings.Resources.LoadMode = app::LoadModeModalKept;
+        // The designer runs modally: driven from inside its loop, once it shows, and again while it stays.
+        int vidjen = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            windows::TEditWindow* d = windows::EditWindowForm.EditWindow;
+            if (!d || !d->isVisible() || !d->isActiveWindow()) return;
+            if (++vidjen > 3) {
+                walk->Fault("the designer cannot be closed");
+                return poll.stop();
+            }
+            if (vidjen == 1 && !sirina.empty()) {
+                d->eWidth->SetFocus();
+                QWidget* u = fwtest::FocusTarget(*d);
+                QTest::keyClick(u, Qt::Key_A, Qt::ControlModifier);
+                fwtest::Type(u, QString::fromStdString(sirina));
+                QTest::keyClick(u, Qt::Key_Return);
+            }
+            if (vidjen == 1) opis += " " + d->eWidth->Text() + (spremi ? " saved" : " dropped");
+            if (vidjen > 1) opis += ", kept open, dropped";
+            dialogs.DefaultAnswer = spremi && vidjen == 1;
+            dialogs.Preostalo = 4;
+            d->Close();
+        });
+        poll.start(10);
+        if (Draw(rng, 2)) {
+            f.cPromjena->SetFocus();
+            QTest::keyClick(Fokus(), Qt::Key_Space);
+        } else {
+            QTest::mouseClick(&f.cPromjena->Widget(), Qt::LeftButton);
+        }
+        poll.stop();
+        app::Settings.CommonSettings.Resources.LoadMode = nacin;
+        return opis;
+    }
+
     std::string KlikNaRedak(Rng& rng) {
         if (!Otvorena()) return "form closed";
         kit::TMyDBGrid* g = Stranica() == 0   ? F()->gRadniNal
@@ -546,7 +628,7 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                 // The station's hold ends after the form's step, which could not change the item.
                 if (druga.Drzana) {
                     const auto [rn, n] = *druga.Drzana;
-                    const std::string sada = ordertables::ItemRow(root, rn, n);
+                    const std::string sada = Stanica::StavkaSKopijom(root, rn, n);
                     if (sada != druga.DrzanaSlika)
                         rw.Fault("the item another station holds changed: " + sada);
                     druga.Pusti();
@@ -558,6 +640,7 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
         rw.Add("click a row", 10, forma([&](Rng& rng) { return KlikNaRedak(rng); }));
         rw.Add("button", 24, forma([&](Rng& rng) { return Gumb(rng, w); }));
         rw.Add("close", 5, forma([&](Rng& rng) { return Zatvori(rng); }));
+        rw.Add("designer", 6, forma([&](Rng& rng) { return PromjenaTipa(rng, druga); }));
         rw.Add("other station", 14, [&](Rng& rng) {
             druga.Pusti();
             std::optional<std::pair<std::int64_t, std::int64_t>> uFormi;
@@ -567,7 +650,7 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
             std::string opis = druga.Radi(rng, root, uFormi);
             druga.NestaleNedovrsene(root, true);
             if (druga.Drzana)
-                druga.DrzanaSlika = ordertables::ItemRow(root, druga.Drzana->first, druga.Drzana->second);
+                druga.DrzanaSlika = Stanica::StavkaSKopijom(root, druga.Drzana->first, druga.Drzana->second);
             return opis;
         });
         rw.Check([&] { return ordertables::StoredOrders(root).Faults(false); });
