@@ -779,7 +779,12 @@ void TWRadniNalozi::NacrtajRoletnu(const windows::ModelProzora& m) {
 // the item as it is: another station's hold or change of the item, or a size its type cannot be made in,
 // refuses the save (told) with the copy and the item as they were and the drawing kept in the designer.
 bool TWRadniNalozi::SpremiProzor(windows::TEditWindow& designer) {
-    if (!Uredjuje(*tStavkeRN)) {
+    // An edit begun here is the one a refusal takes back; one the user began keeps what was typed.
+    const bool bezUnosa = !Uredjuje(*tStavkeRN);
+    const auto odustani = [&] {
+        if (bezUnosa) tStavkeRN->Cancel();
+    };
+    if (bezUnosa) {
         try {
             tStavkeRN->Edit();
         } catch (const std::exception& e) {
@@ -794,7 +799,7 @@ bool TWRadniNalozi::SpremiProzor(windows::TEditWindow& designer) {
     s.Sirina = designer.D.Model.Sirina;
     s.Visina = designer.D.Model.Visina;
     if (const std::string odbijeno = mjere ? ProvjeriMjere(s) : std::string(); !odbijeno.empty()) {
-        tStavkeRN->Cancel();
+        odustani();
         app::ShowInfo(odbijeno);
         return false;
     }
@@ -810,7 +815,7 @@ bool TWRadniNalozi::SpremiProzor(windows::TEditWindow& designer) {
         tStavkeRN->FieldByName("Visina").SetAsInteger(s.Visina);
     }
     if (!spremljeno) {
-        tStavkeRN->Cancel();
+        odustani();
     } else if (!app::PostOrCancel(tStavkeRN) && mjere) {
         // The item kept its size: so does its copy (the drawing, already stored, is gone).
         if (imaStaro) windows::SpremiKopiju(staro, k, s.Sistem, s.Boja, s.Tip);
