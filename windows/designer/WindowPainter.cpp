@@ -140,7 +140,8 @@ void WindowPainter::OpeningSymbols(const TOkvir& s) {
 std::optional<std::vector<int>> WindowPainter::HandleRect(const TKoordinate& k) const {
     if (papir_ || k.QKvake < 1 || k.QKvake > 4) return std::nullopt;
     const ScreenTransform* ekran = dynamic_cast<const ScreenTransform*>(&t_);
-    const int u = ekran ? 6400 / ekran->Mjerilo() : 1;
+    // On a wide window's small scale the handle keeps one pixel per unit: truncated to none it vanished.
+    const int u = ekran ? std::max(1, 6400 / ekran->Mjerilo()) : 1;
     const int K = k.KPx;
     switch (k.QKvake) {
     case 1: {

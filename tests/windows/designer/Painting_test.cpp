@@ -191,4 +191,29 @@ TEST(HandleBar, StaysOnItsSashAtTheWidthLimit) {
     }
 }
 
+// Widening a two-sash window keeps both handles on the picture, however small the scale gets.
+TEST(HandleBar, ShowsOnEverySashOfAWidenedWindow) {
+    for (const int sirina : {1600, 4000, 7000, 9999}) {
+        ModelProzora m;
+        m.PostaviOkvirProzora(1600, 1400, 66);
+        m.Preklapanje = 8;
+        Okomita(m, nullptr, 758, 842, 66, 1334);
+        TOkvir& lijevi = Krilo(m, 66, 66, 758, 1334, 80);
+        TOkvir& desni = Krilo(m, 842, 66, 1534, 1334, 80);
+        m.NacinOtvaranja(&lijevi, windows::O_lijevo);
+        m.NacinOtvaranja(&desni, windows::O_desno);
+        m.PostaviSirinu(sirina, windows::Mjerilo::ZaVelicinu(1600, 1400));
+        ASSERT_EQ(m.Sirina, sirina);
+        const int mjerilo = windows::DesignerScale(m.Sirina, m.Visina);
+        QImage s = Slika();
+        windows::PaintDesigner(s, m, mjerilo, {}, true);
+        const windows::ScreenTransform t(mjerilo);
+        for (const TOkvir* k : {&lijevi, &desni}) {
+            const QRect krilo(QPoint(t.X(k->L1), t.Y(k->T1)), QPoint(t.X(k->R1), t.Y(k->B1)));
+            EXPECT_GT(Broj(s, Zuta, krilo), 0)
+                << "sash " << k->RedniBroj << " of a window " << sirina << " wide";
+        }
+    }
+}
+
 } // namespace
