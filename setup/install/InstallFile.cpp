@@ -95,6 +95,20 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The folder a file goes into, made when missing; a refusal says which folder and why (a file of that
+// name in the way of a folder included).
+void MakeDestinationFolder(const std::string& folder) {
+    int error = base::MakeFolders(folder);
+    std::error_code ec;
+    if (error == 0 && !fs::is_directory(folder, ec)) error = ENOTDIR;
+    if (error == 0) return;
+    for (fs::path p = folder; error == ENOTDIR && !p.empty() && p != p.root_path(); p = p.parent_path())
+        if (fs::exists(fs::symlink_status(p, ec)) && !fs::is_directory(p, ec))
+            throw EAI(
+                FormatText("Ne mogu napraviti mapu %s: na tom mjestu je datoteka %s", {folder, p.string()}));
+    throw EAI(FormatText("Ne mogu napraviti mapu %s: %s", {folder, base::ErrnoText(error)}));
+}
+
 } // namespace
 
 void TCustomInstallFile::Install() {
@@ -192,7 +206,7 @@ void TCustomInstallFile::Extract(const std::string& extractName) {
             "file property is blank. File is :%s",
             {Name()});
     if (TCustomInstall* root = Root()) root->NoteNewFolders(RemoveBackslash(DestPath()));
-    base::MakeFolders(DestPath());
+    MakeDestinationFolder(RemoveBackslash(DestPath()));
     std::unique_ptr<TDrvnCompress> own;
     TFileContainer* container = IsNetFile(*this) ? ArchiveContainer(*this) : nullptr;
     if (IsNetFile(*this) && !NetLocation && !container)

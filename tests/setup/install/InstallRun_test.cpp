@@ -352,6 +352,20 @@ TEST_F(Run, AFailedRunTakesAwayWhatItAddedAndItsTemporaryCopy) {
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, Key));
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, SetupRecordsKey));
     EXPECT_FALSE(fs::exists(Path("prog/setup")));
+
+    // a file of the user's where a folder of the installation goes: the message names both, the file stays
+    messages.clear();
+    Write("prog/setup", "the setup program");
+    Write("home/.local/share/Lumeno/Global", "notes of the workshop");
+    EXPECT_EQ(install->Execute({}), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Ne mogu napraviti mapu " + Target("Global") + ": na tom mjestu je datoteka " +
+                               Target("Global")),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(Read(Target("Global")), "notes of the workshop");
+    EXPECT_FALSE(fs::exists(Target("Plom")));
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, Key));
 }
 
 // "Opoziv" confirmed while a file is being written, as its last block goes to disk or just after it is in
