@@ -7,6 +7,7 @@
 #include "setup/program/InstPlom.h"
 #include "setup/program/PlomSetup.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <QApplication>
@@ -77,6 +78,8 @@ void InstallUserInterface(bool unattended) {
 } // namespace
 
 int RunSetup(int argc, char** argv) {
+    // Past a file-size limit a write fails (told, and the run is taken back) instead of killing the setup.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Qt takes some options for itself ("-style", "-reverse"): the setup's switches are read first.
     const std::vector<std::string> args(argv + 1, argv + argc);
     bool screenless = false;
