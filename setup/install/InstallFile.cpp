@@ -1,5 +1,6 @@
 #include "base/Exceptions.h"
 #include "base/FileIo.h"
+#include "base/Files.h"
 #include "base/Finally.h"
 #include "base/Text.h"
 #include "setup/install/Install.h"
@@ -30,7 +31,13 @@ std::string TCustomInstallFile::SourcePath() const {
 }
 
 std::string TCustomInstallFile::TargetPath() const {
-    return AddBackslash(DestPath()) + DestName;
+    // The program finds its files in any case: a file there under another case ("PLOM.INI" copied from
+    // another system) is the one this file keeps or replaces, never one to put a second file beside.
+    const std::string folder = DestPath();
+    std::error_code ec;
+    if (const auto found = base::FindFile(folder, DestName); found && !fs::is_directory(*found, ec))
+        return found->string();
+    return AddBackslash(folder) + DestName;
 }
 
 void TCustomInstallFile::ReadSourceInfo() {
@@ -139,7 +146,7 @@ void TCustomInstallFile::Install() {
         Notify(this, ncFileInstalled, nullptr);
         return;
     }
-    std::string extractName = DestName;
+    std::string extractName = NamePart(target);
     try {
         PrepareReplacement(extractName);
     } catch (const base::Abort&) {
