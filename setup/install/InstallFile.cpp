@@ -1,5 +1,6 @@
 #include "base/Exceptions.h"
 #include "base/FileIo.h"
+#include "base/Files.h"
 #include "base/Finally.h"
 #include "base/Text.h"
 #include "setup/install/Install.h"
@@ -30,7 +31,13 @@ std::string TCustomInstallFile::SourcePath() const {
 }
 
 std::string TCustomInstallFile::TargetPath() const {
-    return AddBackslash(DestPath()) + DestName;
+    // The program finds its files in any case: a file there under another case ("PLOM.INI" copied from
+    // another system) is the one this file keeps or replaces, never one to put a second file beside.
+    const std::string folder = DestPath();
+    std::error_code ec;
+    if (const auto found = base::FindFile(folder, DestName); found && !fs::is_directory(*found, ec))
+        return found->string();
+    return AddBackslash(folder) + DestName;
 }
 
 void TCustomInstallFile::ReadSourceInfo() {
@@ -95,6 +102,20 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The folder a file goes into, made when missing; a refusal says which folder and why (a file of that
+// name in the way of a folder included).
+void MakeDestinationFolder(const std::string& folder) {
+    int error = base::MakeFolders(folder);
+    std::error_code ec;
+    if (error == 0 && !fs::is_directory(folder, ec)) error = ENOTDIR;
+    if (error == 0) return;
+    for (fs::path p = folder; error == ENOTDIR && !p.empty() && p != p.root_path(); p = p.parent_path())
+        if (fs::exists(fs::symlink_status(p, ec)) && !fs::is_directory(p, ec))
+            throw EAI(
+                FormatText("Ne mogu napraviti mapu %s: na tom mjestu je datoteka %s", {folder, p.string()}));
+    throw EAI(FormatText("Ne mogu napraviti mapu %s: %s", {folder, base::ErrnoText(error)}));
+}
+
 } // namespace
 
 void TCustomInstallFile::Install() {
@@ -125,7 +146,7 @@ void TCustomInstallFile::Install() {
         Notify(this, ncFileInstalled, nullptr);
         return;
     }
-    std::string extractName = DestName;
+    std::string extractName = NamePart(target);
     try {
         PrepareReplacement(extractName);
     } catch (const base::Abort&) {
@@ -192,7 +213,7 @@ void TCustomInstallFile::Extract(const std::string& extractName) {
             "file property is blank. File is :%s",
             {Name()});
     if (TCustomInstall* root = Root()) root->NoteNewFolders(RemoveBackslash(DestPath()));
-    base::MakeFolders(DestPath());
+    MakeDestinationFolder(RemoveBackslash(DestPath()));
     std::unique_ptr<TDrvnCompress> own;
     TFileContainer* container = IsNetFile(*this) ? ArchiveContainer(*this) : nullptr;
     if (IsNetFile(*this) && !NetLocation && !container)

@@ -56,6 +56,11 @@ namespace {
 
 using detail::Fd;
 
+// A file that could not be made, with the reason the system gave.
+EDrvnCompress CannotCreate(const std::string& file, int error) {
+    return EDrvnCompress(FormatText("Ne mogu kreirati datoteku %s: %s", {file, base::ErrnoText(error)}));
+}
+
 // A new file beside a target, renamed over it on Commit and removed otherwise. Its name carries this
 // process's id, so a later run (or the uninstaller) knows it for one of a killed setup and removes it.
 class TempBeside {
@@ -66,7 +71,7 @@ public:
         const std::string folder = fs::path(target).parent_path().string();
         RemoveStaleTemporaries(folder);
         fd_ = OpenPartFile(folder, 0644, temp_);
-        if (fd_ < 0) throw EDrvnCompress(FormatText("Ne mogu kreirati datoteku %s", {target_}));
+        if (fd_ < 0) throw CannotCreate(target_, errno);
     }
     ~TempBeside() {
         if (fd_ >= 0) base::Fs().Close(fd_);
@@ -76,15 +81,17 @@ public:
     TempBeside& operator=(const TempBeside&) = delete;
     int Get() const { return fd_; }
     void Commit() {
-        const bool synced = !sync_ || base::SyncFile(fd_) == 0;
+        const int syncError = sync_ ? base::SyncFile(fd_) : 0;
         const int closed = base::Fs().Close(fd_);
+        const int closeError = closed != 0 && errno != EINTR ? errno : 0;
         fd_ = -1;
-        if (!synced || (closed != 0 && errno != EINTR) ||
-            base::Fs().Rename(temp_.c_str(), target_.c_str()) != 0)
-            throw EDrvnCompress(FormatText("Ne mogu kreirati datoteku %s", {target_}));
+        if (syncError != 0) throw CannotCreate(target_, syncError);
+        if (closeError != 0) throw CannotCreate(target_, closeError);
+        if (base::Fs().Rename(temp_.c_str(), target_.c_str()) != 0) throw CannotCreate(target_, errno);
         committed_ = true;
-        if (sync_ && base::SyncFolder(fs::path(target_).parent_path()) != 0)
-            throw EDrvnCompress(FormatText("Ne mogu kreirati datoteku %s", {target_}));
+        if (sync_)
+            if (const int error = base::SyncFolder(fs::path(target_).parent_path()))
+                throw CannotCreate(target_, error);
     }
 
 private:
@@ -277,12 +284,24 @@ void TDrvnCompress::DiskFull() {
     OnFullDisk(*this);
 }
 
+void TDrvnCompress::WriteFailed(int error) const {
+    // Only a full disk or quota is worth waiting for: any other refusal (a file-size limit, a read-only
+    // or failing disk) stays what it is.
+    if (error == 0 || error == ENOSPC || error == EDQUOT) return;
+    const std::string folder = !packing_ && !extractFolder_.empty()
+                                   ? extractFolder_
+                                   : fs::path(compressedFile_).parent_path().string();
+    throw EDrvnCompress(FormatText("Ne mogu zapisati u mapu %s: %s",
+                                   {folder.empty() ? std::string(".") : folder, base::ErrnoText(error)}));
+}
+
 void TDrvnCompress::WriteFully(int fd, const unsigned char* data, std::size_t len) {
     for (int attempt = 0;; ++attempt) {
-        const std::size_t n = base::WriteAll(fd, data, len).Done;
-        data += n;
-        len -= n;
+        const base::IoResult written = base::WriteAll(fd, data, len);
+        data += written.Done;
+        len -= written.Done;
         if (len == 0) return;
+        WriteFailed(written.Error);
         if (attempt >= MaxDiskFullRetries) throw FullDisk();
         DiskFull();
         if (Abort) throw EdcAborted();
@@ -400,11 +419,12 @@ public:
 
 void TDrvnCompress::WriteAt(int fd, const unsigned char* data, std::size_t len, std::uint64_t pos) {
     for (int attempt = 0;; ++attempt) {
-        const std::size_t n = base::WriteAt(fd, data, len, pos).Done;
-        data += n;
-        len -= n;
-        pos += n;
+        const base::IoResult written = base::WriteAt(fd, data, len, pos);
+        data += written.Done;
+        len -= written.Done;
+        pos += written.Done;
         if (len == 0) return;
+        WriteFailed(written.Error);
         if (attempt >= MaxDiskFullRetries) throw FullDisk();
         DiskFull();
         if (Abort) throw EdcAborted();

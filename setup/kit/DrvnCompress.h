@@ -119,6 +119,8 @@ protected:
     // Abort), else EdcDiskFull "Disk je pun", naming the folder and the bytes still to be written there.
     virtual void DiskFull();
     EdcDiskFull FullDisk() const;
+    // A write refused for another reason than a full disk: EDrvnCompress naming the folder and the reason.
+    void WriteFailed(int error) const;
 
 private:
     friend class ArchiveOperation;

@@ -1,5 +1,6 @@
 #include "setup/kit/PathKinds.h"
 
+#include "base/Files.h"
 #include "base/Text.h"
 #include "setup/kit/KitExceptions.h"
 #include "setup/kit/KitRoutines.h"
@@ -7,8 +8,11 @@
 #include "setup/kit/ShellFolders.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace setup {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -83,14 +87,36 @@ private:
     }
 };
 
+// The configured folders below the base as the disk holds them: the program finds its folders in any
+// case ("global" as "Global" or "GLOBAL", as data copied from another system has them), so a folder
+// that is there in another case is that folder, never a second one beside it. The exact name comes first.
+std::string AsOnDisk(const std::string& base, const std::string& rest) {
+    std::string path = RemoveBackslash(base);
+    const std::string tail = NormalizeSeparators(rest);
+    for (std::size_t from = 0; from <= tail.size();) {
+        std::size_t slash = tail.find('/', from);
+        if (slash == std::string::npos) slash = tail.size();
+        const std::string part = tail.substr(from, slash - from);
+        from = slash + 1;
+        if (part.empty()) continue;
+        std::error_code ec;
+        const auto found = part == "." || part == ".." ? std::nullopt : base::FindFile(path, part);
+        path = found && fs::is_directory(*found, ec)
+                   ? found->string()
+                   : (!path.empty() && path.back() == '/' ? path : path + "/") + part;
+    }
+    return path;
+}
+
 std::string Expanded(const TCustomPathSpecifier* kind, const PathComponent& component,
-                     const std::string& rest) {
+                     const std::string& rest, bool asOnDisk = false) {
     ExpansionGuard guard(component);
     std::string base;
     if (kind) {
         kind->Check(&component);
         kind->Expand(&component, base);
     }
+    if (asOnDisk && !base.empty()) return RemoveBackslash(AsOnDisk(base, rest));
     // The base is a folder of this system as it stands (a "\" in it is part of a name); only the configured
     // rest may use "\" for its separators.
     return RemoveBackslash(Join(base, rest));
@@ -179,7 +205,7 @@ void EnsureStandardKinds(std::vector<std::unique_ptr<TCustomPathSpecifier>>& own
 }
 
 std::string DestPath(const PathComponent& component) {
-    return Expanded(component.DestDirType(), component, component.DestDir());
+    return Expanded(component.DestDirType(), component, component.DestDir(), true);
 }
 
 std::string ArchivePath(const PathComponent& component) {

@@ -112,7 +112,8 @@ template <class Kind> Kind& FindKind() {
 void EnsureStandardKinds(std::vector<std::unique_ptr<TCustomPathSpecifier>>& owner, bool onlyMissing);
 
 // The component's DestDirType expanded + its DestDir (DestDir alone without a kind), "\" turned into
-// "/", no trailing separator (a lone "/" stays).
+// "/", no trailing separator (a lone "/" stays). A folder of the DestDir that is on the disk in another
+// case is named as it is there.
 std::string DestPath(const PathComponent& component);
 // Likewise for ArchiveFileType + ArchiveFile.
 std::string ArchivePath(const PathComponent& component);

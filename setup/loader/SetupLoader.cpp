@@ -109,6 +109,9 @@ std::string MakeWorkFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails the write with EFBIG, which is told, instead of killing the loader with
+    // its folder half written; the setup started from here inherits it.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::error_code ec;
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
     if (ec) return Fail("ne mogu pronaći vlastitu datoteku");

@@ -7,11 +7,16 @@
 #include "setup/program/InstPlom.h"
 #include "setup/program/PlomSetup.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
+#include <memory>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <unistd.h>
 
 namespace setup::plom {
 
@@ -52,6 +57,46 @@ void AnswerPages() {
     }
 }
 
+// An interrupt (Ctrl+C in the setup's terminal), a hang-up or a request to end (the session ends) is taken
+// over to the event loop and closes the window in front as its close button does: a page or the copy
+// is cancelled and what the run added is taken away, an ending page goes on. Killed outright instead, the
+// run would leave its files half in place.
+int stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto written = ::write(stopPipe[1], &c, 1);
+}
+
+void CloseWindowInFront() {
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) front = fw::Application::Instance().MainForm();
+    if (front) front->close();
+}
+
+std::unique_ptr<QSocketNotifier> CatchStopSignals() {
+    if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+        char drained[16];
+        while (::read(stopPipe[0], drained, sizeof drained) > 0) {
+        }
+        fw::Guarded(CloseWindowInFront);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    return notifier;
+}
+
+void ReleaseStopSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
+}
+
 void InstallUserInterface(bool unattended) {
     Ui().ShowMessage = [unattended](const std::string& text) {
         if (unattended) {
@@ -77,6 +122,8 @@ void InstallUserInterface(bool unattended) {
 } // namespace
 
 int RunSetup(int argc, char** argv) {
+    // Past a file-size limit a write fails (told, and the run is taken back) instead of killing the setup.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Qt takes some options for itself ("-style", "-reverse"): the setup's switches are read first.
     const std::vector<std::string> args(argv + 1, argv + argc);
     bool screenless = false;
@@ -100,6 +147,7 @@ int RunSetup(int argc, char** argv) {
         } else {
             TForm1* form = fw::CreateForm<TForm1>(&fw::Application::Instance());
             fw::Application::Instance().SetMainForm(form);
+            const std::unique_ptr<QSocketNotifier> stopSignals = CatchStopSignals();
             QTimer answerer;
             if (unattended) {
                 QObject::connect(&answerer, &QTimer::timeout, &answerer, [] { fw::Guarded(AnswerPages); });
@@ -110,6 +158,7 @@ int RunSetup(int argc, char** argv) {
                 fw::Application::Instance().Terminate();
             });
             fw::Application::Instance().Run();
+            ReleaseStopSignals();
         }
     }
     SetProcessMessagesHook(nullptr);

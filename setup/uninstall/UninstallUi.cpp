@@ -7,6 +7,7 @@
 #include "setup/kit/Registry.h"
 #include "setup/kit/RunLock.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -147,6 +148,8 @@ int Uninstall(const std::string& product, AskWay way, Window* window, const Tell
 } // namespace
 
 int RunUninstaller(int argc, char** argv) {
+    // Past a file-size limit a registry save fails and is told, instead of killing the uninstaller.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string product;
     for (int i = 1; i < argc; ++i)
         product += (i > 1 ? " " : "") + std::string(argv[i]);

@@ -160,6 +160,22 @@ TEST_F(Run, InstallsTheTreeReinstallsWithoutLosingDataAndUninstallsWhatItRecorde
     ASSERT_EQ(install->Execute({}), 0);
     EXPECT_EQ(UninstallProduct("Lumeno").Removed.size(), 4u);
     EXPECT_FALSE(fs::exists(Target("")));
+
+    // the workshop's data copied from another system, named in another case as the program finds them:
+    // kept as they are, no empty table or default settings put beside them
+    Write("home/.local/share/Lumeno/GLOBAL/PARTNER.DB", "the workshop's partners");
+    Write("home/.local/share/Lumeno/PLOM.INI", "[podaci]\n");
+    ASSERT_EQ(install->Execute({}), 0) << (messages.empty() ? "" : messages[0]);
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(Target("")))
+        names.push_back(fs::relative(e.path(), Target("")).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"GLOBAL", "GLOBAL/PARTNER.DB", "PLOM.INI", "Plom", "uninstall"}));
+    EXPECT_EQ(Read(Target("GLOBAL/PARTNER.DB")), "the workshop's partners");
+    EXPECT_EQ(Read(Target("PLOM.INI")), "[podaci]\n");
+    UninstallProduct("Lumeno");
+    EXPECT_EQ(Read(Target("GLOBAL/PARTNER.DB")), "the workshop's partners");
 }
 
 TEST_F(Run, UninstallTakesATableAwayWholeOrKeepsItWholeAndDropsWhatPointedAtIt) {
@@ -352,6 +368,20 @@ TEST_F(Run, AFailedRunTakesAwayWhatItAddedAndItsTemporaryCopy) {
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, Key));
     EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, SetupRecordsKey));
     EXPECT_FALSE(fs::exists(Path("prog/setup")));
+
+    // a file of the user's where a folder of the installation goes: the message names both, the file stays
+    messages.clear();
+    Write("prog/setup", "the setup program");
+    Write("home/.local/share/Lumeno/Global", "notes of the workshop");
+    EXPECT_EQ(install->Execute({}), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Ne mogu napraviti mapu " + Target("Global") + ": na tom mjestu je datoteka " +
+                               Target("Global")),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(Read(Target("Global")), "notes of the workshop");
+    EXPECT_FALSE(fs::exists(Target("Plom")));
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, Key));
 }
 
 // "Opoziv" confirmed while a file is being written, as its last block goes to disk or just after it is in

@@ -191,6 +191,14 @@ TEST_F(SelfExtract, TheLoaderSaysWhatStopsItInTheUsersWords) {
         EXPECT_EQ(Start("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", c.program, Path("said")}), 1);
         EXPECT_EQ(Read(Path("said")), c.said);
     }
+    // a file-size limit below the setup program: told, and its half-written folder goes
+    Set("TMPDIR", Path("tmp"));
+    EXPECT_EQ(
+        Start("/bin/sh", {"-c", "ulimit -f 64; exec \"$0\" 2>\"$1\"", Path("build/setup"), Path("said")}), 1);
+    const std::string said = Read(Path("said"));
+    EXPECT_EQ(said.rfind("setup: Ne mogu zapisati u mapu " + Path("tmp/lumeno-setup-"), 0), 0u) << said;
+    EXPECT_NE(said.find("dosegnuto ograničenje veličine datoteke"), std::string::npos) << said;
+    EXPECT_TRUE(Empty(Path("tmp")));
     EXPECT_FALSE(fs::exists(Target("")));
 }
 

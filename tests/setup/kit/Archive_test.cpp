@@ -1,3 +1,4 @@
+#include "base/FileSystem.h"
 #include "setup/kit/DrvnCompress.h"
 #include "setup/kit/KitExceptions.h"
 #include "tests/setup/kit/KitTestEnv.h"
@@ -520,22 +521,39 @@ TEST_F(Archive, EmbeddedArchiveIsReadAtItsOffset) {
     EXPECT_EQ(Slurp(Path("out/a")), "embedded member");
 }
 
-// A file-size limit makes writes come short exactly as a full disk does.
+// A disk with room for so many bytes more: a write comes short there and the next one fails with ENOSPC,
+// as the kernel does, until room is made.
+class SmallDisk : public base::FileSystem {
+public:
+    explicit SmallDisk(std::size_t room) : room_(room) {}
+    void MakeRoom() { room_ = SIZE_MAX; }
+    ssize_t Write(int fd, const void* data, size_t len) override {
+        if (room_ == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t n = FileSystem::Write(fd, data, std::min(len, room_));
+        if (n > 0 && room_ != SIZE_MAX) room_ -= static_cast<std::size_t>(n);
+        return n;
+    }
+
+private:
+    std::size_t room_;
+};
+
+// A file-size limit: the write that reaches it comes short, the next one fails with EFBIG.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &old_);
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        Set(bytes);
+        struct rlimit r = old_;
+        r.rlim_cur = std::min(bytes, old_.rlim_max);
+        ::setrlimit(RLIMIT_FSIZE, &r);
     }
     ~FileSizeLimit() {
         ::setrlimit(RLIMIT_FSIZE, &old_);
         std::signal(SIGXFSZ, oldHandler_);
-    }
-    void Set(rlim_t bytes) {
-        struct rlimit r = old_;
-        r.rlim_cur = std::min(bytes, old_.rlim_max);
-        ::setrlimit(RLIMIT_FSIZE, &r);
     }
 
 private:
@@ -549,7 +567,8 @@ TEST_F(Archive, ShortWritesFailUnlessTheFullDiskHandlerMadeRoom) {
     Pack({Path("src/a")}, lzcOverwrite, colNone);
     Spit(Path("out/a"), "old");
     {
-        FileSizeLimit limit(100000);
+        SmallDisk disk(100000);
+        base::ScopedFileSystem scope(disk);
         try {
             Unpack({Path("src/a")});
             FAIL();
@@ -561,26 +580,50 @@ TEST_F(Archive, ShortWritesFailUnlessTheFullDiskHandlerMadeRoom) {
             EXPECT_GT(std::atoll(said.c_str() + number), 0) << said;
             EXPECT_LE(std::atoll(said.c_str() + number), 200000) << said;
         }
-        EXPECT_EQ(Slurp(Path("out/a")), "old");
+    }
+    EXPECT_EQ(Slurp(Path("out/a")), "old");
 
-        int calls = 0;
+    int calls = 0;
+    {
+        SmallDisk disk(100000);
+        base::ScopedFileSystem scope(disk);
         zip.OnFullDisk = [&](TDrvnCompress&) {
             ++calls;
-            limit.Set(RLIM_INFINITY);
+            disk.MakeRoom();
         };
         Unpack({Path("src/a")});
-        EXPECT_EQ(calls, 1);
-        EXPECT_EQ(Slurp(Path("out/a")), data);
-
-        limit.Set(100000);
-        bool aborted = false;
-        zip.OnFullDisk = [](TDrvnCompress& c) { c.Abort = true; };
-        zip.OnAborted = [&](TDrvnCompress&) { aborted = true; };
-        fs::remove(Path("out/a"));
-        Unpack({Path("src/a")});
-        EXPECT_TRUE(aborted);
-        EXPECT_FALSE(fs::exists(Path("out/a")));
     }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Slurp(Path("out/a")), data);
+
+    // a file-size limit is no full disk: the handler is not asked, and the limit is what is told
+    Spit(Path("out/a"), "old");
+    calls = 0;
+    zip.OnFullDisk = [&](TDrvnCompress&) { ++calls; };
+    try {
+        FileSizeLimit limit(100000);
+        Unpack({Path("src/a")});
+        FAIL();
+    } catch (const EDrvnCompress& e) {
+        const std::string said = e.what();
+        EXPECT_EQ(dynamic_cast<const EdcDiskFull*>(&e), nullptr) << said;
+        EXPECT_EQ(said.rfind("Ne mogu zapisati u mapu " + Path("out") + ": ", 0), 0u) << said;
+        EXPECT_NE(said.find("ograničenje veličine datoteke"), std::string::npos) << said;
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Slurp(Path("out/a")), "old");
+
+    bool aborted = false;
+    zip.OnFullDisk = [](TDrvnCompress& c) { c.Abort = true; };
+    zip.OnAborted = [&](TDrvnCompress&) { aborted = true; };
+    fs::remove(Path("out/a"));
+    {
+        SmallDisk disk(100000);
+        base::ScopedFileSystem scope(disk);
+        Unpack({Path("src/a")});
+    }
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(fs::exists(Path("out/a")));
     EXPECT_TRUE(fs::is_empty(Path("out")));
 }
 

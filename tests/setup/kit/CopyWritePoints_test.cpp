@@ -30,27 +30,44 @@ class CopyWritePoints : public setuptest::KitTest {
 protected:
     // Runs `copy` with write N (then sync N) failing, for every N the copy has; after each, `target`
     // holds the old bytes when the copy reported the failure (the new ones only when what failed came
-    // after they were in place), and the new ones whole when it went on.
+    // after they were in place), and the new ones whole when it went on. A failed write is told by its
+    // cause: a full disk as such, a file-size limit never as a full disk.
     void EveryPoint(const std::function<void()>& copy, const std::string& target, const std::string& fresh) {
         const std::string old = "the file as it was before";
         int reported = 0;
-        for (const bool syncs : {false, true}) {
+        const struct {
+            bool syncs;
+            int error;
+            const char* told;
+        } ways[] = {{false, ENOSPC, "disk je pun"},
+                    {false, EFBIG, "ograničenje veličine datoteke"},
+                    {true, EIO, nullptr}};
+        for (const auto& way : ways) {
+            const bool syncs = way.syncs;
             for (int n = 1;; ++n) {
-                SCOPED_TRACE((syncs ? "sync " : "write ") + std::to_string(n));
+                SCOPED_TRACE((syncs ? "sync " : "write ") + std::to_string(n) + " failing with " +
+                             std::to_string(way.error));
                 Put(target, old);
                 testsupport::FaultFileSystem faults;
                 if (syncs)
-                    faults.FailSync(n, EIO);
+                    faults.FailSync(n, way.error);
                 else
-                    faults.FailWrite(n, ENOSPC);
+                    faults.FailWrite(n, way.error);
                 bool threw = false;
+                std::string said;
                 {
                     base::ScopedFileSystem scope(faults);
                     try {
                         copy();
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& e) {
                         threw = true;
+                        said = e.what();
+                        for (char& c : said)
+                            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
                     }
+                }
+                if (threw && way.told) {
+                    EXPECT_NE(said.find(way.told), std::string::npos) << said;
                 }
                 const std::string now = testsupport::ReadFile(target);
                 if (!faults.Failed()) {

@@ -170,6 +170,20 @@ TEST_F(SetupProgram, BuildsInstallsUnattendedAndTheInstalledProgramFindsItsTable
         << errors;
     ASSERT_TRUE(fs::is_regular_file(Path("build/setup")));
 
+    // Interrupted in its terminal (Ctrl+C) while it copies, it stops as a cancel does: nothing it wrote
+    // stays.
+    {
+        testsupport::ChildProcess setup(Path("build/setup"), {}, {{"LUMENO_SETUP_UNATTENDED", "1"}});
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(Target("Global")); })) << setup.Errors();
+        setup.Signal(SIGINT);
+        const auto status = setup.Wait(std::chrono::minutes(5));
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(status->Exited && status->Code == 2) << status->Describe() << setup.Errors();
+    }
+    EXPECT_FALSE(fs::exists(Target(""))) << "an interrupted setup left its files";
+    EXPECT_TRUE(fs::is_empty(Path("tmp")));
+    EXPECT_FALSE(fs::exists(Path("home/.local/share/applications/Lumeno")));
+
     // An unattended installation from the one self-extracting file.
     ASSERT_EQ(Run(Path("build/setup"), {}, {{"LUMENO_SETUP_UNATTENDED", "1"}}), 0) << errors;
     struct stat st {};
