@@ -737,7 +737,18 @@ void TWRadniNalozi::eTipExitChanged() {
     NacrtajModel(m, ima);
 }
 
+// The designer draws in the shared model: while it shows, the preview, which follows every change of the
+// items (an edit's re-read of its item included), leaves the drawing alone.
+bool TWRadniNalozi::CrtezUDizajneru() const {
+    const windows::TEditWindow* d = windows::EditWindowForm.EditWindow;
+    return d && d->isVisible() && &d->D.Model == &windows::SharedModel();
+}
+
 void TWRadniNalozi::Nacrtaj() {
+    if (!CrtezUDizajneru()) NacrtajKopiju();
+}
+
+void TWRadniNalozi::NacrtajKopiju() {
     windows::ModelProzora& m = windows::SharedModel();
     m.OslobodiMemoriju();
     const windows::KopijaStavke k{TrenutniNalog(), TrenutnaStavka()};
@@ -782,49 +793,61 @@ bool TWRadniNalozi::SpremiProzor(windows::TEditWindow& designer) {
     // An edit begun here is the one a refusal takes back; one the user began keeps what was typed.
     const bool bezUnosa = !Uredjuje(*tStavkeRN);
     const auto odustani = [&] {
-        if (bezUnosa) tStavkeRN->Cancel();
+        if (bezUnosa && Uredjuje(*tStavkeRN)) tStavkeRN->Cancel();
     };
-    if (bezUnosa) {
-        try {
-            tStavkeRN->Edit();
-        } catch (const std::exception& e) {
-            if (Uredjuje(*tStavkeRN)) tStavkeRN->Cancel();
-            app::TellRefusal(e);
-            return false;
-        }
+    try {
+        if (bezUnosa) tStavkeRN->Edit();
+    } catch (const std::exception& e) {
+        odustani();
+        app::TellRefusal(e);
+        return false;
     }
     StavkaZaPrilagodbu s = StavkaIzUnosa();
-    const windows::KopijaStavke k{s.RN, s.Stavka};
-    const bool mjere = designer.D.Model.Sirina != s.Sirina || designer.D.Model.Visina != s.Visina;
-    s.Sirina = designer.D.Model.Sirina;
-    s.Visina = designer.D.Model.Visina;
+    const windows::ModelProzora& nacrt = designer.D.Model;
+    const bool mjere = nacrt.Sirina != s.Sirina || nacrt.Visina != s.Visina;
+    s.Sirina = nacrt.Sirina;
+    s.Visina = nacrt.Visina;
     if (const std::string odbijeno = mjere ? ProvjeriMjere(s) : std::string(); !odbijeno.empty()) {
         odustani();
         app::ShowInfo(odbijeno);
         return false;
     }
-    PrikazKopije = false;
+    bool spremljeno = false;
+    try {
+        spremljeno = SpremiSNacrtom(designer, s, mjere);
+    } catch (...) {
+        odustani();
+        throw;
+    }
+    if (!spremljeno) return false;
+    PratiOptimizaciju();
+    NacrtajKopiju();
+    return true;
+}
+
+// The drawn copy and the item's size drawn with it, both or neither: an item that refuses its post gets its
+// old copy back (false, told).
+bool TWRadniNalozi::SpremiSNacrtom(windows::TEditWindow& designer, const StavkaZaPrilagodbu& s, bool mjere) {
+    const windows::KopijaStavke k{s.RN, s.Stavka};
     // The lists go out of date first: a save cut short leaves them so.
     OznaciNeoptimiziran(s.RN);
     windows::ModelProzora staro;
     const bool imaStaro = windows::PrenesiKopiju(staro, k, {});
-    const bool spremljeno = windows::SpremiKopiju(designer.D.Model, k, s.Sistem, s.Boja, s.Tip) > 0;
-    if (spremljeno && mjere) {
+    if (windows::SpremiKopiju(designer.D.Model, k, s.Sistem, s.Boja, s.Tip) <= 0) {
+        if (Uredjuje(*tStavkeRN)) tStavkeRN->Cancel();
+        return false;
+    }
+    if (mjere) {
         // The item takes the size its window was drawn to in the designer.
         tStavkeRN->FieldByName("Sirina").SetAsInteger(s.Sirina);
         tStavkeRN->FieldByName("Visina").SetAsInteger(s.Visina);
     }
-    if (!spremljeno) {
-        odustani();
-    } else if (!app::PostOrCancel(tStavkeRN) && mjere) {
-        // The item kept its size: so does its copy (the drawing, already stored, is gone).
-        if (imaStaro) windows::SpremiKopiju(staro, k, s.Sistem, s.Boja, s.Tip);
-        UskladiNalog(s.RN);
-    }
+    if (app::PostOrCancel(tStavkeRN)) return true;
+    // The item kept its size: so does its copy, and the drawing stays in the designer.
+    if (imaStaro) windows::SpremiKopiju(staro, k, s.Sistem, s.Boja, s.Tip);
+    UskladiNalog(s.RN);
     PratiOptimizaciju();
-    PrikazKopije = true;
-    Nacrtaj();
-    return true;
+    return false;
 }
 
 void TWRadniNalozi::cPromjenaClick() {
@@ -852,7 +875,8 @@ void TWRadniNalozi::cPromjenaClick() {
             return windows::ProfiliSustava(*katalog, sistem, boja);
         };
         f.SpremiProzor = [this](windows::TEditWindow& d) { return SpremiProzor(d); };
-        f.Nacrtaj = [this](windows::TEditWindow&) { Nacrtaj(); };
+        // The designer closes without saving: its drawing is done with, and the stored copy shows again.
+        f.Nacrtaj = [this](windows::TEditWindow&) { NacrtajKopiju(); };
     });
 }
 

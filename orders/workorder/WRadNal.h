@@ -117,7 +117,8 @@ public:
     void IspisNaloga(bool ponuda);
     // Fits the current item's type to its size and stores it as the item's copy.
     void eTipExitChanged();
-    // Draws the current item's copy (an empty box when it has none).
+    // Draws the current item's copy (an empty box when it has none), unless the designer is drawing in the
+    // shared model.
     void Nacrtaj();
     // The designer's save of an item's copy; false (told) when the drawing stays in the designer.
     bool SpremiProzor(windows::TEditWindow& designer);
@@ -171,6 +172,9 @@ private:
     // The current item as typed, for fitting its type.
     StavkaZaPrilagodbu StavkaIzUnosa() const;
     void OdbijNeizvedivo(const StavkaZaPrilagodbu& s);
+    bool CrtezUDizajneru() const;
+    void NacrtajKopiju();
+    bool SpremiSNacrtom(windows::TEditWindow& designer, const StavkaZaPrilagodbu& s, bool mjere);
     // Draws the model (or an empty box) in the preview.
     void NacrtajModel(windows::ModelProzora& m, bool ima);
     // The preview box without a window.

@@ -9,6 +9,7 @@
 #include "orders/workorder/WRadNal.h"
 
 #include "app/data/DataSetServices.h"
+#include "app/data/DBMine.h"
 #include "app/data/Settings.h"
 #include "app/data/WBegin.h"
 #include "app/shell/CodeListOpeners.h"
@@ -1039,6 +1040,74 @@ TEST_F(WRadNal, PromjenaTipaChangesTheItemsCopyAndNotTheCatalogueType) {
     EXPECT_NE(f->KodKopije, 0);
     EXPECT_EQ(katalog(), prije);
 
+    // The copy redrawn to other widths and saved. Stations sharing a folder read the item again for its
+    // edit, which the form's preview follows: the designer's drawing is what is saved all the same. A width
+    // the type cannot take keeps the designer open with the drawing, and neither the item nor its copy
+    // changes.
+    app::DBMine.MultiUser = true;
+    struct Nacrt {
+        bool Otvoren = false;
+        int Sirina = 0, Visina = 0;
+        std::size_t Precke = 0;
+    };
+    // The designer runs modally: driven from inside its loop, once it shows and again if a save kept it open.
+    const auto preuredi = [&](fw::Edit* windows::TEditWindow::*polje, const char* mjera) {
+        Nacrt n;
+        int vidjen = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            windows::TEditWindow* d = windows::EditWindowForm.EditWindow;
+            if (!d || !d->isVisible() || !d->isActiveWindow()) return;
+            if (++vidjen == 1) {
+                (d->*polje)->SetFocus();
+                QWidget* u = fwtest::FocusTarget(*d);
+                QTest::keyClick(u, Qt::Key_A, Qt::ControlModifier);
+                fwtest::Type(u, mjera);
+                QTest::keyClick(u, Qt::Key_Return);
+            } else {
+                n.Otvoren = true;
+                n.Sirina = d->D.Model.Sirina;
+                n.Visina = d->D.Model.Visina;
+                n.Precke = d->D.Model.Precke.size();
+                for (const auto& o : d->D.Model.Okviri)
+                    n.Precke += o.Precke.size();
+                poll.stop();
+            }
+            answers.push_back(vidjen == 1);
+            d->Close();
+        });
+        poll.start(10);
+        fwtest::ShowActive(*f);
+        f->cPromjena->SetFocus();
+        Tipka(Qt::Key_Space);
+        poll.stop();
+        return n;
+    };
+    const auto spremljeno = [&] {
+        return std::vector<std::string>{Redovi("STAVKERN.DB", "BrojRN", {"Stavka", "Sirina", "Visina"}).at(0),
+                                        Redovi("NWINGL.DB", "RN", {"RNS", "MaxRight", "MaxBottom"}).at(0),
+                                        std::to_string(Redovi("NWINP.DB", "RN", {"RNS"}).size())};
+    };
+    asked.clear();
+    Nacrt n = preuredi(&windows::TEditWindow::eWidth, "1400");
+    EXPECT_FALSE(n.Otvoren);
+    EXPECT_THAT(shown, IsEmpty());
+    EXPECT_THAT(spremljeno(), ElementsAre("1 1400 800", "1 1400 800", "1"));
+    EXPECT_EQ(f->eSirina->Text(), "1400");
+    n = preuredi(&windows::TEditWindow::eHeight, "200");
+    EXPECT_TRUE(n.Otvoren);
+    EXPECT_EQ(n.Sirina, 1400) << "the drawing stays in the designer as it was drawn";
+    EXPECT_EQ(n.Visina, 200);
+    EXPECT_EQ(n.Precke, 1u);
+    EXPECT_THAT(shown,
+                ElementsAre(testing::StartsWith("Tip prozora FIKS ne može se izraditi u mjeri 1400 x 200")));
+    EXPECT_THAT(spremljeno(), ElementsAre("1 1400 800", "1 1400 800", "1"));
+    EXPECT_EQ(f->tStavkeRN->State(), fw::dsBrowse);
+    EXPECT_EQ(asked, std::vector<std::string>(3, "Želite li sačuvati promjene ?"));
+    shown.clear();
+    asked.clear();
+    app::DBMine.MultiUser = false;
+
     // The copy holds the designer's work: F2 on its type (no picker opens) and Tab, or the same type typed
     // again, fit nothing anew.
     f->eTip->SetFocus();
@@ -1063,7 +1132,7 @@ TEST_F(WRadNal, PromjenaTipaChangesTheItemsCopyAndNotTheCatalogueType) {
         },
         [](windows::TEditWindow& d) { d.Close(); });
     EXPECT_EQ(ponovo, 0);
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_THAT(asked, IsEmpty());
     EXPECT_THAT(shown, IsEmpty());
 }
 
