@@ -10,6 +10,7 @@
 #include "registers/Banke.h"
 #include "registers/Gkonta.h"
 #include "registers/Partner.h"
+#include "registers/PartnerKinds.h"
 #include "registers/PlainRegisters.h"
 #include "registers/Sif_Boja.h"
 #include "registers/Sif_Part.h"
@@ -253,6 +254,56 @@ TEST_F(LinkRoads, AColoursNameInTheCompanysMissingLanguageIsToldAndKept) {
     EXPECT_EQ(dialogs.Texts().size(), 1u);
     EXPECT_NE(f->ActiveControl(), f->eNaziv3);
     EXPECT_EQ(Rows("Global", "IME_BOJA.DB", {"Boja", "Govor", "Naziv"}), names);
+}
+
+// A partner's kind letter follows its company's country on whichever register the country changes, and
+// whether the country is confirmed with Enter or left typed as the register closes: our country makes "T",
+// another "I". The partner register that sets it itself goes on without a word.
+TEST_F(LinkRoads, APartnersKindFollowsItsCompanysCountryFromEveryRegister) {
+    registers::InstallPartnerKinds();
+    Add("Global", "ZEMLJA.DB", {"Sifra", "Govor"}, {{"Slovenija", "1"}});
+    struct Way {
+        const char* Name;
+        void (*Open)(F);
+        F (*Form)();
+        const char* Key;
+        bool Confirmed;
+    };
+    const Way ways[] = {
+        {"company register", PrikaziPoduzeca, []() -> F { return Companies.SifarnikPoduzeca; }, "eSifra",
+         true},
+        {"company register closed", PrikaziPoduzeca, []() -> F { return Companies.SifarnikPoduzeca; },
+         "eSifra", false},
+        {"partner register", PrikaziPartnere, []() -> F { return SifPart.SifarnikPartnera; }, "cSifra", true},
+    };
+    const auto kind = [this] {
+        for (const std::string& r : Rows("Lokal", "SIF_PART.DB", {"Sifra", "Drzava"}))
+            if (r.rfind("GRADNJA-HORVAT|", 0) == 0) return r.substr(r.find('|') + 1);
+        return std::string();
+    };
+    ASSERT_EQ(kind(), "T");
+    for (const Way& w : ways)
+        for (const char* country : {"Slovenija", "Hrvatska"}) {
+            SCOPED_TRACE(std::string(w.Name) + " " + country);
+            const std::set<fw::Form*> forms = Forms();
+            w.Open(caller.get());
+            fw::Form* f = w.Form();
+            ASSERT_NE(f, nullptr);
+            for (fw::Form* made : Forms())
+                if (!forms.count(made) && std::find(opened.begin(), opened.end(), made) == opened.end())
+                    Track(made);
+            Enter(*f, w.Key, "GRADNJA-HORVAT");
+            dialogs.Calls.clear();
+            if (w.Confirmed) {
+                Enter(*f, "cZemlja", country);
+            } else {
+                Control(*f, "cZemlja")->SetFocus();
+                Type(*f, country);
+            }
+            f->Close();
+            EXPECT_EQ(Shown(), Strings{});
+            EXPECT_EQ(kind(), std::string(country) == "Slovenija" ? "I" : "T");
+        }
 }
 
 } // namespace
