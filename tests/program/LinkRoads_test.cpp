@@ -5,6 +5,8 @@
 #include "app/tables/TableDefinitions.h"
 #include "kit/KeyFields.h"
 #include "kit/LookupFields.h"
+#include "orders/optima/UskladjenjeNaloga.h"
+#include "orders/workorder/WRadNal.h"
 #include "registers/Artikli.h"
 #include "registers/Atomi.h"
 #include "registers/Banke.h"
@@ -95,6 +97,15 @@ const Road Roads[] = {
     {"type article's group", [](F c) { PrikaziArtikle(c, true, Own); },
      []() -> F { return Artikli.SifarnikArtikli; }, "cSifra", "PR-FIX", Act::Change, "cGrupa", "STOK",
      "Nije dozvoljena promjena artikla za šifru PR-FIX,\r\njer je koriste: 1 tip prozora (FIX)."},
+    // An order's colour is one of its system's, and its items' types are types of its system.
+    {"order's system without its colour", orders::PrikaziRadneNaloge,
+     []() -> F { return orders::RadniNaloziForm.WRadniNalozi; }, "eBroj", "1", Act::Change, "eSistem",
+     "ALU 60", orders::BojaNijeUSistemu},
+    {"order's system without its types", orders::PrikaziRadneNaloge,
+     []() -> F { return orders::RadniNaloziForm.WRadniNalozi; }, "eBroj", "1", Act::Change, "eSistem",
+     "PVC 80",
+     "Nije dozvoljena promjena sistema naloga,\r\njer tipovi prozora stavki (1, 2, 3, ...) nisu tipovi tog "
+     "sistema."},
     {"colour's manufacturer code", [](F c) { PrikaziBoje(c, 0, 0); },
      []() -> F { return SifBoja.SifarnikBoja; }, "cSifra", "BI", Act::NewCode, "cOznaka", "BI-NOVI",
      "Nije dozvoljena promjena boje za šifru BI,\r\njer je koriste:"},
@@ -134,6 +145,10 @@ protected:
             t.FieldByName("Banka").SetAsInteger(Pbz);
             t.Post();
         }
+        // Two more systems of the manufacturer: one without colours, one in white without types.
+        Add("Lokal", "WSYSTEM.DB", {"Sifra", "Proizvodi"},
+            {{"ALU 60", std::to_string(Profilplast)}, {"PVC 80", std::to_string(Profilplast)}});
+        Add("Lokal", "WSYSBOJE.DB", {"Sistem", "Boja"}, {{"3", "1"}});
         Add("Global", "PAKUNG.DB", {"Jedinica", "Sifra", "ImaAtoma"}, {{"1", "SNOP", "True"}});
         Add("Global", "ATOMI.DB", {"Pakung", "Kolicina"}, {{"1", "6"}});
         Add("Global", "IME_ATOM.DB", {"Pakung", "Kolicina", "Govor", "Naziv"},
