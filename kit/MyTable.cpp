@@ -337,6 +337,17 @@ void TMyTable::TableBeforePost(fw::TDataSet&) {
     }
 }
 
+void TMyTable::DoBeforeWrite(fw::TWriteKind kind) {
+    try {
+        app::TMyTableX::DoBeforeWrite(kind);
+    } catch (const std::exception& e) {
+        // The rules kept below the forms refuse as the table's own do: they told why, and what was chosen
+        // goes back as it does then.
+        if (base::IsSilent(e)) ++ruleRefusals_;
+        throw;
+    }
+}
+
 void TMyTable::MarkChanged() {
     if (!ChangeMarked) {
         KitTableServices.MarkTableChanged(*this);

@@ -103,7 +103,7 @@ public:
     // How many edits were refused so far because the record shown had gone or changed (each was told).
     int RefusalsTold() const { return refusalsTold_; }
     // How many posts the table's own rules refused so far (each was told): an account's number, a value
-    // other rows hold.
+    // other rows hold, a rule kept below the forms for the table's rows (an order's colour of its system).
     int RuleRefusals() const { return ruleRefusals_; }
 
     // The rows may be read again now: among stations, and not in a post or while the controls are off.
@@ -114,6 +114,7 @@ public:
 
 protected:
     void SetState(fw::TDataSetState value) override;
+    void DoBeforeWrite(fw::TWriteKind kind) override;
 
 private:
     void RunDesigner(const fw::TDataSetNotifyEvent& handler);

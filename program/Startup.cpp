@@ -33,6 +33,7 @@
 #include "registers/Artikli.h"
 #include "registers/Grupe.h"
 #include "registers/Openers.h"
+#include "registers/PartnerKinds.h"
 #include "registers/Sif_Boja.h"
 #include "registers/Sif_Part.h"
 #include "windows/systems/P_art.h"
@@ -104,6 +105,8 @@ void InitializeUnits(const std::filesystem::path& programFolder) {
         };
     if (!o.Boje) o.Boje = [](fw::Form* sender) { registers::PrikaziBoje(sender, 0, 0); };
     registers::InstallCodeListOpeners();
+    // A partner's kind follows its company wherever the company is changed.
+    registers::InstallPartnerKinds();
     if (!o.OProgramu) o.OProgramu = kit::PrikaziOProgramu;
     if (!o.Tipovi) o.Tipovi = windows::PrikaziTipove;
     if (!o.RadniNalozi) o.RadniNalozi = orders::PrikaziRadneNaloge;

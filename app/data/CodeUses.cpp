@@ -55,6 +55,9 @@ const CountedNoun Instalacija{"instalacija programa", "instalacije programa", "i
 const char* const SystemArticles =
     "Stok;ZStoka;Vrata;ZVrata;Okvir;ZOkvira;KlizniOkvir;ZKlizniOkvir;Precka;ZPrecka";
 
+// What the systems and the orders find an article by besides its code.
+const char* const ArticleFinders = "Proizvodi;Grupa";
+
 // What a change of a link value is called in the refusal.
 const char* const OwnCode = "šifre";
 const char* const Company = "poduzeća za šifru";
@@ -165,13 +168,18 @@ const std::vector<CodeUse> uses = {
     {"SIF_BOJA.DB", "Lokal", "RADNINAL.DB", "Boja", RadniNalog, "Sifra"},
     {"SIF_ROBE.DB", "Global", "WROBA.DB", "Code", ParametriProfila, ""},
     {"SIF_ROBE.DB", "Global", "WROBA_D.DB", "Artikl", VezaProfila, ""},
-    {"SIF_ROBE.DB", "Lokal", "WSYSBOJE.DB", SystemArticles, Sistem, "Sistem", "WSYSTEM.DB", "Code", "Sifra"},
-    {"SIF_ROBE.DB", "Lokal", "WINGL.DB", "Code;ArtiklOkvira", TipProzora, "Sifra"},
+    // A system's colour offers the profiles of its manufacturer in each profile group.
+    {"SIF_ROBE.DB", "Lokal", "WSYSBOJE.DB", SystemArticles, Sistem, "Sistem", "WSYSTEM.DB", "Code", "Sifra",
+     "", "", ArticleFinders},
+    // A type's own article is one of the articles sold, not of the profile groups.
+    {"SIF_ROBE.DB", "Lokal", "WINGL.DB", "Code;ArtiklOkvira", TipProzora, "Sifra", "", "", "", "", "",
+     "Grupa"},
     {"SIF_ROBE.DB", "Lokal", "WINO.DB", "ArtiklOkvira", TipProzora, "WTip", "WINGL.DB", "Code", "Sifra"},
     {"SIF_ROBE.DB", "Lokal", "WINP.DB", "ArtiklPrecke", TipProzora, "WTip", "WINGL.DB", "Code", "Sifra"},
     {"SIF_ROBE.DB", "Lokal", "WINPO.DB", "ArtiklPreckeOkvira", TipProzora, "WTip", "WINGL.DB", "Code",
      "Sifra"},
-    {"SIF_ROBE.DB", "Lokal", "STAVKERN.DB", "Staklo", StavkaNaloga, ""},
+    // An item's glass is one of the glass of its order's manufacturer.
+    {"SIF_ROBE.DB", "Lokal", "STAVKERN.DB", "Staklo", StavkaNaloga, "", "", "", "", "", "", ArticleFinders},
     // The other partners' codes of an article reach it through its manufacturer's code.
     {"SIF_ROBE.DB/Proizvodi", "Global", "SIF_ROBE.DB", "Proizvodi;Code", SifraArtikla, "Sifra"},
     {"ROBA.DB", "Global", "SIF_ROBE.DB", "Code", SifraArtikla, "Sifra"},
@@ -410,12 +418,13 @@ bool KeyKeptByAnotherRow(const LinkValue& link, const RowValues& owner) {
     return false;
 }
 
-// What uses the row's value of one link: one text per using table.
-std::vector<std::string> UsesOfLink(const LinkValue& link, const RowValues& row) {
+// What uses the row's value of one link: one text per using table (only the users the filter names).
+std::vector<std::string> UsesOfLink(const LinkValue& link, const RowValues& row,
+                                    const std::function<bool(const CodeUse&)>& only = {}) {
     std::vector<std::string> found;
     if (!HoldsLink(link, row) || KeyKeptByAnotherRow(link, row)) return found;
     for (const CodeUse& use : uses)
-        if (std::string(use.Register) == link.Link)
+        if (std::string(use.Register) == link.Link && (!only || only(use)))
             if (std::string text = UsesIn(use, link, row); !text.empty()) found.push_back(std::move(text));
     return found;
 }
@@ -542,10 +551,16 @@ void RefuseChangingUsedLink(fw::TDataSet& dataSet) {
     const RowValues stored = StoredValues(dataSet), now = CurrentValues(dataSet);
     for (const LinkValue* link : LinksOf(table->TableName(), table->DatabaseName())) {
         if (!HoldsLink(*link, stored)) continue;
-        if (HoldsLink(*link, now) && SameKey(KeyOf(*link, stored), KeyOf(*link, now)) &&
-            SameFields(link->Also, stored, now))
-            continue;
-        const std::vector<std::string> found = UsesOfLink(*link, stored);
+        const bool same = HoldsLink(*link, now) && SameKey(KeyOf(*link, stored), KeyOf(*link, now)) &&
+                          SameFields(link->Also, stored, now);
+        // The value stays: only the users that find the row by a field the edit changed lose it.
+        const auto losing = [&](const CodeUse& use) {
+            return std::string(use.Register) == link->Link && *use.FindsBy &&
+                   !SameFields(use.FindsBy, stored, now);
+        };
+        if (same && std::none_of(uses.begin(), uses.end(), losing)) continue;
+        const std::vector<std::string> found =
+            same ? UsesOfLink(*link, stored, losing) : UsesOfLink(*link, stored);
         if (found.empty()) continue;
         if (*link->Refusal) {
             ShowInfo(link->Refusal);

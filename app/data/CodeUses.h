@@ -63,6 +63,9 @@ struct CodeUse {
     // A number of the using row told after its name ("1/2026 stavka 5"): each row is then a user of its own.
     const char* ItemField = "";
     const char* ItemLabel = "";
+    // Other fields of the register's row that this user finds it by (its list offers only the rows of that
+    // group and manufacturer): changed, they lose the row to it as a changed value would.
+    const char* FindsBy = "";
 };
 
 const std::vector<LinkValue>& LinkValues();

@@ -313,6 +313,49 @@ void ObrisiSadrzajNaloga(std::int32_t rn, StavkeNaloga* stavke) {
         StoredTable(Lokal(), "STAVKERN.DB").DeleteRows(k);
 }
 
+// The types of the catalogue by their Code, each with its system.
+std::map<std::int64_t, std::int64_t> SistemiTipova() {
+    std::map<std::int64_t, std::int64_t> sistemi;
+    StoredTable tipovi(Lokal(), "WINGL.DB");
+    for (tipovi.Cursor().First(); tipovi.Cursor().OnRow(); tipovi.Cursor().Next()) {
+        const engine::Row& r = tipovi.Cursor().Read();
+        sistemi[tipovi.Int(r, "Code")] = tipovi.Int(r, "Sistem");
+    }
+    return sistemi;
+}
+
+// An order's colour is one of its system's colours, and its items' types are types of its system: the form
+// checks the colour as it is chosen, and here a header written by any road (a system chosen after the
+// colour, say) is refused when they do not fit, told and changing nothing.
+void ProvjeriSistemIBoju(const app::TMyTableX& t, TWriteKind kind, std::int32_t rn) {
+    const bool nov = kind == TWriteKind::Insert;
+    const bool sustav = nov || Promijenjeno(t, "Sistem");
+    if (!sustav && !Promijenjeno(t, "Boja")) return;
+    const std::int64_t s = Cijeli(Polje(t, "Sistem")), b = Cijeli(Polje(t, "Boja"));
+    if (s != 0 && b != 0) {
+        StoredTable boje(Lokal(), "WSYSBOJE.DB");
+        boje.Cursor().SetIndex(-1);
+        if (!boje.Cursor().FindKey({Value::Int(s), Value::Int(b)})) {
+            app::ShowInfo(BojaNijeUSistemu);
+            throw base::Abort();
+        }
+    }
+    if (nov || rn == 0 || s == 0) return;
+    const std::map<std::int64_t, std::int64_t> sistemi = SistemiTipova();
+    StoredTable stavke(Lokal(), "STAVKERN.DB");
+    std::string tudje;
+    int broj = 0;
+    for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
+        const auto tip = sistemi.find(stavke.Int(r, "Tip"));
+        if (stavke.Int(r, "Tip") == 0 || (tip != sistemi.end() && tip->second == s)) continue;
+        if (++broj <= 3) tudje += (tudje.empty() ? "" : ", ") + std::to_string(stavke.Int(r, "Stavka"));
+    }
+    if (broj == 0) return;
+    app::ShowInfo("Nije dozvoljena promjena sistema naloga,\r\njer tipovi prozora stavki (" + tudje +
+                  (broj > 3 ? ", ..." : "") + ") nisu tipovi tog sistema.");
+    throw base::Abort();
+}
+
 class PlanNaloga : public app::WritePlan {
 public:
     PlanNaloga(app::TMyTableX& t, TWriteKind kind) : kind_(kind) {
@@ -324,6 +367,7 @@ public:
             biljeska_ = true;
             return;
         }
+        ProvjeriSistemIBoju(t, kind, rn_);
         sustav_ = kind == TWriteKind::Edit && Promijenjeno(t, "Sistem");
         boja_ = kind == TWriteKind::Edit && Promijenjeno(t, "Boja");
         PostaviIzvedenaPolja(t, kind == TWriteKind::Insert ? 0 : rn_, sustav_ || boja_);

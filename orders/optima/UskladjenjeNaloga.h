@@ -17,6 +17,10 @@
 
 namespace orders {
 
+// Told when an order's colour is not one of its system's colours.
+inline constexpr const char* BojaNijeUSistemu =
+    "Boja koju ste izabrali ne postoji \r\nu navedenom sistemu!!!\r\n\r\nPonovite odabir boje!!!";
+
 // Puts the hooks on the items' and the orders' tables. Start-up calls it; every reset puts them again.
 void UskladjivanjeNaloga();
 

@@ -622,8 +622,7 @@ void TWRadniNalozi::eBojaExitChanged() {
     windows::StoredTable boje(app::FolderPath(app::Folder::Lokal), "WSYSBOJE.DB");
     boje.Cursor().SetIndex(-1);
     if (!boje.Cursor().FindKey({engine::Value::Int(sistem), engine::Value::Int(boja)})) {
-        app::ShowInfo(
-            "Boja koju ste izabrali ne postoji \r\nu navedenom sistemu!!!\r\n\r\nPonovite odabir boje!!!");
+        app::ShowInfo(BojaNijeUSistemu);
         throw base::Abort();
     }
 }

@@ -5,11 +5,14 @@
 #include "app/tables/TableDefinitions.h"
 #include "kit/KeyFields.h"
 #include "kit/LookupFields.h"
+#include "orders/optima/UskladjenjeNaloga.h"
+#include "orders/workorder/WRadNal.h"
 #include "registers/Artikli.h"
 #include "registers/Atomi.h"
 #include "registers/Banke.h"
 #include "registers/Gkonta.h"
 #include "registers/Partner.h"
+#include "registers/PartnerKinds.h"
 #include "registers/PlainRegisters.h"
 #include "registers/Sif_Boja.h"
 #include "registers/Sif_Part.h"
@@ -79,6 +82,30 @@ const Road Roads[] = {
     {"article's manufacturer code", [](F c) { PrikaziArtikle(c, true, Own); },
      []() -> F { return Artikli.SifarnikArtikli; }, "cSifra", "PP70-S-BI", Act::NewCode, "cOznaka", "PP-NOVI",
      "Nije dozvoljena promjena artikla za šifru PP70-S-BI,\r\njer je koriste:"},
+    // The systems and the orders find an article by its manufacturer and group too.
+    {"system profile's group", [](F c) { PrikaziArtikle(c, true, Own); },
+     []() -> F { return Artikli.SifarnikArtikli; }, "cSifra", "PP70-S-BI", Act::Change, "cGrupa", "KRILO",
+     "Nije dozvoljena promjena artikla za šifru PP70-S-BI,\r\njer je koriste: 1 sistem (PROFILPLAST 70), 6 "
+     "tipova"},
+    {"system profile's manufacturer", [](F c) { PrikaziArtikle(c, true, Own); },
+     []() -> F { return Artikli.SifarnikArtikli; }, "cSifra", "PP70-S-BI", Act::Change, "cProizvodi",
+     "STAKLO-KVARNER",
+     "Nije dozvoljena promjena artikla za šifru PP70-S-BI,\r\njer je koriste: 1 sistem (PROFILPLAST 70)."},
+    {"item glass's group", [](F c) { PrikaziArtikle(c, true, Own); },
+     []() -> F { return Artikli.SifarnikArtikli; }, "cSifra", "IZO-4-16-4", Act::Change, "cGrupa", "KRILO",
+     "Nije dozvoljena promjena artikla za šifru IZO-4-16-4,\r\njer je koriste: 3 stavke naloga"},
+    {"type article's group", [](F c) { PrikaziArtikle(c, true, Own); },
+     []() -> F { return Artikli.SifarnikArtikli; }, "cSifra", "PR-FIX", Act::Change, "cGrupa", "STOK",
+     "Nije dozvoljena promjena artikla za šifru PR-FIX,\r\njer je koriste: 1 tip prozora (FIX)."},
+    // An order's colour is one of its system's, and its items' types are types of its system.
+    {"order's system without its colour", orders::PrikaziRadneNaloge,
+     []() -> F { return orders::RadniNaloziForm.WRadniNalozi; }, "eBroj", "1", Act::Change, "eSistem",
+     "ALU 60", orders::BojaNijeUSistemu},
+    {"order's system without its types", orders::PrikaziRadneNaloge,
+     []() -> F { return orders::RadniNaloziForm.WRadniNalozi; }, "eBroj", "1", Act::Change, "eSistem",
+     "PVC 80",
+     "Nije dozvoljena promjena sistema naloga,\r\njer tipovi prozora stavki (1, 2, 3, ...) nisu tipovi tog "
+     "sistema."},
     {"colour's manufacturer code", [](F c) { PrikaziBoje(c, 0, 0); },
      []() -> F { return SifBoja.SifarnikBoja; }, "cSifra", "BI", Act::NewCode, "cOznaka", "BI-NOVI",
      "Nije dozvoljena promjena boje za šifru BI,\r\njer je koriste:"},
@@ -118,6 +145,10 @@ protected:
             t.FieldByName("Banka").SetAsInteger(Pbz);
             t.Post();
         }
+        // Two more systems of the manufacturer: one without colours, one in white without types.
+        Add("Lokal", "WSYSTEM.DB", {"Sifra", "Proizvodi"},
+            {{"ALU 60", std::to_string(Profilplast)}, {"PVC 80", std::to_string(Profilplast)}});
+        Add("Lokal", "WSYSBOJE.DB", {"Sistem", "Boja"}, {{"3", "1"}});
         Add("Global", "PAKUNG.DB", {"Jedinica", "Sifra", "ImaAtoma"}, {{"1", "SNOP", "True"}});
         Add("Global", "ATOMI.DB", {"Pakung", "Kolicina"}, {{"1", "6"}});
         Add("Global", "IME_ATOM.DB", {"Pakung", "Kolicina", "Govor", "Naziv"},
@@ -238,6 +269,56 @@ TEST_F(LinkRoads, AColoursNameInTheCompanysMissingLanguageIsToldAndKept) {
     EXPECT_EQ(dialogs.Texts().size(), 1u);
     EXPECT_NE(f->ActiveControl(), f->eNaziv3);
     EXPECT_EQ(Rows("Global", "IME_BOJA.DB", {"Boja", "Govor", "Naziv"}), names);
+}
+
+// A partner's kind letter follows its company's country on whichever register the country changes, and
+// whether the country is confirmed with Enter or left typed as the register closes: our country makes "T",
+// another "I". The partner register that sets it itself goes on without a word.
+TEST_F(LinkRoads, APartnersKindFollowsItsCompanysCountryFromEveryRegister) {
+    registers::InstallPartnerKinds();
+    Add("Global", "ZEMLJA.DB", {"Sifra", "Govor"}, {{"Slovenija", "1"}});
+    struct Way {
+        const char* Name;
+        void (*Open)(F);
+        F (*Form)();
+        const char* Key;
+        bool Confirmed;
+    };
+    const Way ways[] = {
+        {"company register", PrikaziPoduzeca, []() -> F { return Companies.SifarnikPoduzeca; }, "eSifra",
+         true},
+        {"company register closed", PrikaziPoduzeca, []() -> F { return Companies.SifarnikPoduzeca; },
+         "eSifra", false},
+        {"partner register", PrikaziPartnere, []() -> F { return SifPart.SifarnikPartnera; }, "cSifra", true},
+    };
+    const auto kind = [this] {
+        for (const std::string& r : Rows("Lokal", "SIF_PART.DB", {"Sifra", "Drzava"}))
+            if (r.rfind("GRADNJA-HORVAT|", 0) == 0) return r.substr(r.find('|') + 1);
+        return std::string();
+    };
+    ASSERT_EQ(kind(), "T");
+    for (const Way& w : ways)
+        for (const char* country : {"Slovenija", "Hrvatska"}) {
+            SCOPED_TRACE(std::string(w.Name) + " " + country);
+            const std::set<fw::Form*> forms = Forms();
+            w.Open(caller.get());
+            fw::Form* f = w.Form();
+            ASSERT_NE(f, nullptr);
+            for (fw::Form* made : Forms())
+                if (!forms.count(made) && std::find(opened.begin(), opened.end(), made) == opened.end())
+                    Track(made);
+            Enter(*f, w.Key, "GRADNJA-HORVAT");
+            dialogs.Calls.clear();
+            if (w.Confirmed) {
+                Enter(*f, "cZemlja", country);
+            } else {
+                Control(*f, "cZemlja")->SetFocus();
+                Type(*f, country);
+            }
+            f->Close();
+            EXPECT_EQ(Shown(), Strings{});
+            EXPECT_EQ(kind(), std::string(country) == "Slovenija" ? "I" : "T");
+        }
 }
 
 } // namespace

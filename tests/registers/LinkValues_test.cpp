@@ -199,6 +199,17 @@ TEST_P(LinkValueSweep, AHeldValueIsNeverChangedOrDeletedUnderItsUsers) {
         EXPECT_TRUE(Stored() == now) << f;
     }
 
+    // The fields a user finds the row by besides its value: changed, the row is lost to that user.
+    for (const app::CodeUse* use : Uses())
+        for (const std::string& f : app::LinkFields(use->FindsBy)) {
+            const std::vector<StoredRow> now = Stored();
+            EXPECT_TRUE(Refused(t, f, Other(t.FieldByName(f).Value()))) << f;
+            ASSERT_FALSE(Shown().empty()) << f;
+            EXPECT_THAT(Shown().back(), HasSubstr(app::CountedText(1, use->What))) << f << " " << use->Table;
+            dialogs.Calls.clear();
+            EXPECT_TRUE(Stored() == now) << f;
+        }
+
     EXPECT_THROW(t.Delete(), base::Abort);
     ExpectToldUses("delete");
     EXPECT_EQ(DanglingLinks(folder.Path()), dangling);
