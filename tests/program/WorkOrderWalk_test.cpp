@@ -491,8 +491,8 @@ protected:
         if (nacin == 3 && F()->StoreBeforeProgramEnds(false)) F()->close();
         std::string opis = rijeci[nacin];
         // A refused close is taken as a clerk takes it: every question answered "Da" and what it says is
-        // missing typed in.
-        for (int pokusaj = 0; pokusaj < 3 && Otvorena(); ++pokusaj) {
+        // missing typed in (one value at a time; another station's change told meanwhile costs a try).
+        for (int pokusaj = 0; pokusaj < 5 && Otvorena(); ++pokusaj) {
             dialogs.DefaultAnswer = true;
             dialogs.Preostalo = 4;
             const std::string rekao = dialogs.Calls.empty() ? std::string() : dialogs.Calls.back().Text;
