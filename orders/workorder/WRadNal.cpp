@@ -818,24 +818,24 @@ bool TWRadniNalozi::SpremiProzor(windows::TEditWindow& designer) {
         odustani();
         throw;
     }
-    if (!spremljeno) return false;
+    if (!spremljeno) {
+        odustani();
+        return false;
+    }
     PratiOptimizaciju();
     NacrtajKopiju();
     return true;
 }
 
 // The drawn copy and the item's size drawn with it, both or neither: an item that refuses its post gets its
-// old copy back (false, told).
+// old copy back (false, told); a copy that could not be stored leaves the item's edit to the caller.
 bool TWRadniNalozi::SpremiSNacrtom(windows::TEditWindow& designer, const StavkaZaPrilagodbu& s, bool mjere) {
     const windows::KopijaStavke k{s.RN, s.Stavka};
     // The lists go out of date first: a save cut short leaves them so.
     OznaciNeoptimiziran(s.RN);
     windows::ModelProzora staro;
     const bool imaStaro = windows::PrenesiKopiju(staro, k, {});
-    if (windows::SpremiKopiju(designer.D.Model, k, s.Sistem, s.Boja, s.Tip) <= 0) {
-        if (Uredjuje(*tStavkeRN)) tStavkeRN->Cancel();
-        return false;
-    }
+    if (windows::SpremiKopiju(designer.D.Model, k, s.Sistem, s.Boja, s.Tip) <= 0) return false;
     if (mjere) {
         // The item takes the size its window was drawn to in the designer.
         tStavkeRN->FieldByName("Sirina").SetAsInteger(s.Sirina);
