@@ -264,6 +264,9 @@ void TMyTable::RefreshForEdit() {
     if (fresh.Values == shown.Values) return;
     ++refusalsTold_;
     ShowStoredOnForm();
+    // The road into the edit holds this table's controls while it asks for the record: the message says
+    // that they show the new content, so they show it before it is read.
+    ShowChangeNow();
     app::ShowInfo(fresh.Values.empty() || fresh.Key != shown.Key ? RecordDeletedText : RecordChangedText);
     throw base::Abort();
 }

@@ -1,5 +1,6 @@
 #include "fw/db/DataSet.h"
 
+#include "base/Finally.h"
 #include "base/Text.h"
 #include "fw/db/DatabaseError.h"
 #include "fw/db/DataSource.h"
@@ -222,6 +223,14 @@ void TDataSet::EnableControls() {
         pendingChange_ = false;
         if (state_ != dsInactive) DataEvent(deDataSetChange, nullptr);
     }
+}
+
+void TDataSet::ShowChangeNow() {
+    if (disableCount_ == 0 || !pendingChange_ || state_ == dsInactive) return;
+    const int count = disableCount_;
+    disableCount_ = 0;
+    pendingChange_ = false;
+    base::TryFinally([&] { DataEvent(deDataSetChange, nullptr); }, [&] { disableCount_ = count; });
 }
 
 // ------------------------------------------------------------------------------------------- values

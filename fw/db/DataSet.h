@@ -92,6 +92,9 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
+    // The controls hear now, while they are disabled, the change they would hear when enabled again: for a
+    // word to the user about the record that must be read beside it as it stands.
+    void ShowChangeNow();
 
     // --- fields
     TFieldDefs& FieldDefs() { return fieldDefs_; }

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <QApplication>
 #include <QRadioButton>
 
@@ -442,48 +443,73 @@ TEST_F(HeldRecordTest, EveryControlTellsTheLockAtTheFirstRefusedKeyOnce) {
             EXPECT_EQ(Records(), before);
         }
     }
-    for (const Kind& kind : kinds) {
-        SCOPED_TRACE(std::string(kind.Control) + ", changed after the entry");
-        fw::Control* control = Named(kind.Control);
-        if (dynamic_cast<fw::DBRadioGroup*>(control)) continue;
-        form->eSifra->SetFocus();
-        ASSERT_EQ(Code(), "A3");
-        dialogs.Calls.clear();
-        control->SetFocus();
-        OtherStation([](fw::TTable& other) {
-            other.Edit();
-            other.FieldByName("Naziv").SetAsString("Novo");
-            other.FieldByName("Grupa").SetAsInteger(2);
-            other.FieldByName("Opis").SetAsString("PP");
-            other.Post();
-        });
-        if (auto* grid = dynamic_cast<fw::DBGrid*>(control))
-            typeInCell(*grid, kind.Keys);
-        else
-            Type(kind.Keys);
-        EXPECT_EQ(Shown(), (std::vector<std::string>{kit::RecordChangedText}));
-        if (!kind.AfterChange.empty()) {
-            QWidget* typedInto = fwtest::FocusTarget(*form);
-            const QString shown =
-                typedInto->property(typedInto->inherits("QPlainTextEdit") ? "plainText" : "text").toString();
-            EXPECT_EQ(shown.toStdString(), kind.AfterChange)
-                << "the key after the refusal replaces the fresh value";
+    for (const bool beforeEntry : {false, true})
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.Control) +
+                         (beforeEntry ? ", changed before the entry" : ", changed after the entry"));
+            fw::Control* control = Named(kind.Control);
+            if (dynamic_cast<fw::DBRadioGroup*>(control)) continue;
+            form->eSifra->SetFocus();
+            ASSERT_EQ(Code(), "A3");
+            dialogs.Calls.clear();
+            // What the form shows while the message is up: the record as the other station stored it, in
+            // every control, the refused one's own table included.
+            struct Watching : app::ScriptedDialogs {
+                std::function<void()> OnInfo;
+                app::ScriptedDialogs* Record = nullptr;
+                void ShowInfo(const std::string& text) override {
+                    Record->ShowInfo(text);
+                    OnInfo();
+                }
+            } watching;
+            watching.Record = &dialogs;
+            std::vector<std::string> whileTold;
+            watching.OnInfo = [&] {
+                whileTold = {form->eNaziv->Text(), dynamic_cast<fw::Edit&>(*Named("eGrupaBroj")).Text(),
+                             dynamic_cast<fw::Memo&>(*Named("mOpis")).Text()};
+            };
+            if (!beforeEntry) control->SetFocus();
+            OtherStation([](fw::TTable& other) {
+                other.Edit();
+                other.FieldByName("Naziv").SetAsString("Novo");
+                other.FieldByName("Grupa").SetAsInteger(2);
+                other.FieldByName("Opis").SetAsString("PP");
+                other.Post();
+            });
+            if (beforeEntry) control->SetFocus();
+            if (auto* grid = dynamic_cast<fw::DBGrid*>(control))
+                typeInCell(*grid, kind.Keys);
+            else
+                Type(kind.Keys);
+            EXPECT_EQ(Shown(), (std::vector<std::string>{kit::RecordChangedText}));
+            EXPECT_EQ(whileTold, (std::vector<std::string>{"Novo", "2", "PP"})) << "the new content is shown";
+            // Changed before the entry, the entry itself is refused: the keys go into the fresh record.
+            if (!kind.AfterChange.empty() && !beforeEntry) {
+                QWidget* typedInto = fwtest::FocusTarget(*form);
+                const QString shown =
+                    typedInto->property(typedInto->inherits("QPlainTextEdit") ? "plainText" : "text")
+                        .toString();
+                EXPECT_EQ(shown.toStdString(), kind.AfterChange)
+                    << "the key after the refusal replaces the fresh value";
+            }
+            (control == form->eSifra ? static_cast<fw::Control*>(form->eNaziv) : form->eSifra)->SetFocus();
+            if (T().State() == fw::dsEdit)
+                T().Post(); // what the leave wrote, stored as the next post stores it
+            const std::vector<std::string> expected = {"A1=Prvi//", kind.StoredAfterChange, "A5=Peti//"};
+            if (!beforeEntry) {
+                EXPECT_EQ(Records(), expected);
+            }
+            EXPECT_EQ(Shown(), (std::vector<std::string>{kit::RecordChangedText}));
+            OtherStation([](fw::TTable& other) {
+                other.Edit();
+                other.FieldByName("Naziv").SetAsString("N");
+                other.FieldByName("Grupa").Clear();
+                other.FieldByName("Opis").SetAsString("");
+                other.Post();
+            });
+            form->tSifre->Refresh();
+            ASSERT_EQ(Records(), before);
         }
-        (control == form->eSifra ? static_cast<fw::Control*>(form->eNaziv) : form->eSifra)->SetFocus();
-        if (T().State() == fw::dsEdit) T().Post(); // what the leave wrote, stored as the next post stores it
-        const std::vector<std::string> expected = {"A1=Prvi//", kind.StoredAfterChange, "A5=Peti//"};
-        EXPECT_EQ(Records(), expected);
-        EXPECT_EQ(Shown(), (std::vector<std::string>{kit::RecordChangedText}));
-        OtherStation([](fw::TTable& other) {
-            other.Edit();
-            other.FieldByName("Naziv").SetAsString("N");
-            other.FieldByName("Grupa").Clear();
-            other.FieldByName("Opis").SetAsString("");
-            other.Post();
-        });
-        form->tSifre->Refresh();
-        ASSERT_EQ(Records(), before);
-    }
 }
 
 // Another station holds the record at the entry, then posts its change and lets it go: the edit that told
