@@ -49,6 +49,12 @@ void LookupControl::SearchCode() {
 
 fw::Settled LookupControl::Settle(fw::Road road) {
     const OnLeave does = Does(CodePolicy, road);
+    // A list still open goes with the visit (the program's end, a form closed over it).
+    fw::Guarded([&] { CloseUp(); });
+    // The row the list showed and nobody picked was no choice: a leave takes it back (its exit does), as it
+    // takes back a list closed on the value.
+    if (listText_ && !TextTyped() && !SearchesUntouched(road)) TextEdited = false;
+    listText_ = false;
     // A code refused by the last search was told: a leave takes it back without asking again.
     const bool pending = TextEdited && outcome_ != Outcome::Refused;
     if (!Entered || (!pending && !SearchesUntouched(road))) return fw::Settled::Nothing;

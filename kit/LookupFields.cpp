@@ -206,6 +206,7 @@ void LookupControl::DoEnter() {
     }
     TextEdited = false;
     SearchOk = false;
+    listText_ = false;
     outcome_ = Outcome::Accepted;
     try {
         AnalyseLinks();
@@ -254,6 +255,7 @@ void LookupControl::StartOverOnRecordShown() {
     if (!Entered) return;
     TextEdited = false;
     SearchOk = false;
+    listText_ = false;
     outcome_ = Outcome::Accepted;
     TakeVisitValues();
     EntryText = OldCode;
@@ -555,7 +557,10 @@ void LookupControl::DropDown() {
                 return true;
             };
             if (ListMode && keyed() && !lookup->GotoKey() && keyed()) lookup->GotoNearest();
-            if (!lookup->IsEmpty()) SetDisplayValue(lookup->FieldByName(SearchField).Text());
+            if (!lookup->IsEmpty()) {
+                SetDisplayValue(lookup->FieldByName(SearchField).Text());
+                listText_ = true;
+            }
         } catch (const std::exception&) {
             if (lookup->State() == fw::dsSetKey) lookup->Cancel();
         }

@@ -150,6 +150,9 @@ private:
     Outcome outcome_ = Outcome::Accepted;
     bool insertingAtSearch_ = false;
     bool searched_ = false;
+    // The text in the edit is the row the list opened on (DropDown shows it): no pick in the list and no key
+    // has made it the user's since. The roads that leave take it back; Enter and PgUp/PgDn settle it.
+    bool listText_ = false;
     FocusLook look_;
     bool bold_ = false;
     // The data field's value when the visit began (a refused OnExitChanged puts it back).

@@ -306,6 +306,8 @@ void DBLookupCombo::PickRow() {
         SetText(text);
         SelectAll();
     }
+    // The row taken is the user's choice, also the one the list opened on (whose text it shows already).
+    if (lookup && !lookup->IsEmpty()) typed_ = true;
     CloseUp();
 }
 

@@ -39,7 +39,7 @@ public:
     const std::string& Value() const { return value_; }
     void SetValue(const std::string& value);
     std::string DisplayValue() const { return Text(); }
-    // The text shown was typed or set from outside, not brought by the lookup table.
+    // The text shown was typed, taken in the list or set from outside, not brought by the lookup table.
     bool TextTyped() const { return typed_; }
     void SetDisplayValue(const std::string& text) { ShowDisplay(text); }
 

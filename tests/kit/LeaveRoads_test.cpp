@@ -160,6 +160,69 @@ TEST_F(LeaveRoadsTest, ARefusalKeepsTheUserOnTheValueWithTheRecordAsItWasOnEvery
         });
 }
 
+// A lookup's list (F4) opens on the row nearest to the text and shows that row's code in the edit. Dismissed
+// without a pick (Esc, F4 again, a click on another field), it chose nothing: every road that leaves puts the
+// value back, however the text was left. A row taken in the list with Enter, also the one it opened on, is
+// the user's choice and is stored on every road.
+TEST_F(LeaveRoadsTest, AListDismissedWithoutAPickChoosesNothingOnAnyRoad) {
+    ShowEveryKind();
+    std::vector<std::string> lookups;
+    for (const std::string& name : Controls())
+        if (dynamic_cast<kit::LookupControl*>(Named(name.c_str()))) lookups.push_back(name);
+    ASSERT_EQ(lookups.size(), 3u);
+    std::vector<LeaveWay> ways = testsupport::WaysAway();
+    // Enter confirms the code shown, as typed.
+    std::erase_if(ways, [](const LeaveWay& w) { return w.Road == Road::Enter || w.Road == Road::Arrow; });
+    struct Dismissal {
+        const char* Name;
+        std::function<void(kit::LookupControl&)> Do;
+        bool Picks;
+    };
+    const auto key = [](kit::LookupControl& c, Qt::Key k) { QTest::keyClick(&c.List(), k); };
+    const Dismissal dismissals[] = {
+        {"Esc", [&](kit::LookupControl& c) { key(c, Qt::Key_Escape); }, false},
+        {"F4", [&](kit::LookupControl& c) { key(c, Qt::Key_F4); }, false},
+        {"a move and Esc",
+         [&](kit::LookupControl& c) {
+             key(c, Qt::Key_Down);
+             key(c, Qt::Key_Escape);
+         },
+         false},
+        {"a click on another field, and back",
+         [&](kit::LookupControl& c) {
+             QTest::mouseClick(&form->eNaziv->Widget(), Qt::LeftButton);
+             QTest::mouseClick(&c.Widget(), Qt::LeftButton, {}, QPoint(4, c.Height() / 2));
+         },
+         false},
+        {"Enter on the row it opened on", [&](kit::LookupControl& c) { key(c, Qt::Key_Return); }, true},
+    };
+    int cases = 0;
+    for (const Dismissal& d : dismissals)
+        cases += testsupport::ForEachControlAndWay(
+            lookups, ways, [&](const std::string& name, const LeaveWay& way) {
+                SCOPED_TRACE(d.Name);
+                StartAgain();
+                auto& c = *dynamic_cast<kit::LookupControl*>(Named(name.c_str()));
+                const std::string before = Stored("A3", "Grupa");
+                ASSERT_EQ(before, "");
+                c.SetFocus();
+                QTest::keyClick(&c.Widget(), Qt::Key_F4);
+                ASSERT_TRUE(c.ListVisible());
+                ASSERT_EQ(c.Text(), "G1") << "the nearest row is shown";
+                d.Do(c);
+                ASSERT_FALSE(c.ListVisible());
+                ASSERT_EQ(form->ActiveControl(), &c);
+                way.Take(*form, form->eNaziv);
+                EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+                PostWhatIsLeft();
+                EXPECT_EQ(Stored("A3", "Grupa"), d.Picks ? "1" : before);
+                if (!d.Picks && form->isVisible()) {
+                    EXPECT_EQ(c.Text(), "") << "the value is shown again";
+                }
+            });
+    EXPECT_GE(cases, 60);
+}
+
 // A new record whose code is not typed yet: every control of it takes nothing typed, ticked or chosen, and
 // says why once; whatever road then leaves it, nothing is stored.
 TEST_F(LeaveRoadsTest, NothingGoesIntoARecordNotMadeYetByAnyControlOrRoad) {

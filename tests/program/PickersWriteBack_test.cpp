@@ -2,7 +2,8 @@
 // row in every register), each form opened through the program's own openers, each of its lookups' pickers
 // opened by F2 to look, browse back, make and delete a code, or find its list emptied by another station,
 // then the picker closed and the form after it (Esc, the close button, "Izlaz", Alt+F4 or the program
-// ending). Read back from disk, the field holds what it held. And one row chosen in each picker is stored.
+// ending). Read back from disk, the field holds what it held, also after its drop-down list was opened and
+// dismissed. And one row chosen in each picker is stored.
 
 #include "app/shell/CodeListOpeners.h"
 #include "kit/LookupFields.h"
@@ -555,6 +556,42 @@ protected:
         if (!reached) faults.push_back(what + ": no register to make a code in");
     }
 
+    // The clerk empties the lookup, opens its list (F4) on the row nearest to nothing, moves in it and
+    // closes it with Esc, then closes the form the way given: the field holds what it held.
+    void DismissList(const Picker& p, Way way) {
+        const std::string what = p.Name() + ", its list dismissed, closed by " + NameOf(way);
+        Record rec;
+        std::string before, shown;
+        const std::size_t told = dialogs.Calls.size();
+        WhenShown([&](fw::Form& f) {
+            kit::LookupControl* c = Reach(f, p.Lookup);
+            if (!c) return CloseBy(f, Way::Esc);
+            rec = RecordOf(*c);
+            before = c->Field()->AsString();
+            c->SelectAll();
+            QTest::keyClick(&c->Widget(), Qt::Key_Backspace);
+            QTest::keyClick(&c->Widget(), Qt::Key_F4);
+            if (c->ListVisible()) {
+                QTest::keyClick(&c->List(), Qt::Key_Down);
+                QTest::keyClick(&c->List(), Qt::Key_Escape);
+            }
+            // The window system gives the keys back to the edit as the list goes.
+            if (QWidget* w = QApplication::focusWidget(); w && w->window() != &f) w->clearFocus();
+            c->Widget().setFocus(Qt::PopupFocusReason);
+            shown = c->Text();
+            CloseBy(f, way);
+        });
+        ProgramOpeners()[p.Opener].Open(app::MainWindow.WinGlavna);
+        poll.stop();
+        if (rec.Table.empty()) return faults.push_back(what + ": not reached");
+        if (!shown.empty()) ++listsShown;
+        for (std::size_t i = told; i < dialogs.Calls.size(); ++i)
+            faults.push_back(what + ": told " + dialogs.Calls[i].Text);
+        if (const std::string after = Stored(rec); after != before)
+            faults.push_back(what + ": " + rec.Table + "." + rec.Field + " " + before + " -> " + after +
+                             " (the list showed " + shown + ")");
+    }
+
     void SweepWithoutChoice(std::initializer_list<Way> ways);
     void ExpectNoFaults();
 
@@ -569,6 +606,7 @@ protected:
     std::vector<std::string> refusedChoices;
     int visits = 0; // a refused close's check belongs to its own visit
     int gridsChecked = 0;
+    int listsShown = 0;
 };
 
 // Every picker, every scene without a choice, the picker and its form closed the same way.
@@ -666,6 +704,19 @@ TEST_F(PickersWriteBack, ARowOfAnotherListIsToldAndNotWrittenBack) {
     for (Visit& v : visits)
         Check(v);
     EXPECT_GE(foreignRows, 2) << "the post offices of the partners and of the companies";
+    ExpectNoFaults();
+}
+
+// A lookup's list opened and closed with Esc chose nothing: on every form, the field is stored as it was
+// whichever way the form closes.
+TEST_F(PickersWriteBack, AListDismissedOnEveryFormChangesNothing) {
+    const std::vector<Picker> lookups = Discover();
+    const Way ways[] = {Way::Esc, Way::CloseButton, Way::Izlaz, Way::AltF4};
+    RunOnce([&] {
+        for (std::size_t i = 0; i < lookups.size() && !Ended(); ++i)
+            DismissList(lookups[i], ways[i % std::size(ways)]);
+    });
+    EXPECT_GE(listsShown, 22);
     ExpectNoFaults();
 }
 
