@@ -97,6 +97,28 @@ std::string SazetakListi(std::int32_t rn) {
 }
 
 constexpr std::string_view Artikl_ = "artikl.";
+// A glass sheet's sizes are the glass run's own reading: only whether the article is there is stamped.
+constexpr std::string_view Staklo_ = "staklo.";
+
+std::string PodaciStakla(const std::map<std::int32_t, Artikl>* artikli, std::int32_t code) {
+    if (!artikli) return "nema";
+    const auto it = artikli->find(code);
+    if (it == artikli->end()) return "nema";
+    return std::string(it->second.USifRobe ? "S" : "-") + (it->second.UWRobi ? "W" : "-");
+}
+
+// The codes named under a prefix of the stamp's keys; false when one is no number.
+bool KodoviIzOtiska(const OtisakRada& otisak, std::string_view prefiks, std::set<std::int32_t>& kodovi) {
+    for (const auto& [ime, vrijednost] : otisak) {
+        if (!ime.starts_with(prefiks)) continue;
+        std::int32_t code = 0;
+        const char* od = ime.data() + prefiks.size();
+        const auto [kraj, greska] = std::from_chars(od, ime.data() + ime.size(), code);
+        if (greska != std::errc() || kraj != ime.data() + ime.size()) return false;
+        kodovi.insert(code);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -108,6 +130,8 @@ OtisakRada OtisakRegistara(const ProcitaniRegistri& r) {
         {app::Settings.PostavkePrograma.GrupaStoka, app::Settings.PostavkePrograma.GrupaKliznogOkvira});
     for (const std::int32_t a : r.Trazeni)
         o[std::string(Artikl_) + std::to_string(a)] = PodaciArtikla(r.Artikli, a);
+    for (const std::int32_t a : r.Stakla)
+        o[std::string(Staklo_) + std::to_string(a)] = PodaciStakla(r.Artikli, a);
     return o;
 }
 
@@ -142,15 +166,10 @@ bool OtisakVrijedi(std::int32_t radniNalog) {
         sada.Clanci = CitajBojuSistema(sada.Sistem, sada.Boja);
         const std::map<std::int32_t, Artikl> artikli = CitajArtikle();
         sada.Artikli = &artikli;
-        // The articles the run looked up are named in its stamp.
-        for (const auto& [ime, vrijednost] : *zapisan) {
-            if (!ime.starts_with(Artikl_)) continue;
-            std::int32_t code = 0;
-            const char* od = ime.data() + Artikl_.size();
-            const auto [kraj, greska] = std::from_chars(od, ime.data() + ime.size(), code);
-            if (greska != std::errc() || kraj != ime.data() + ime.size()) return false;
-            sada.Trazeni.insert(code);
-        }
+        // The articles the run looked up and its glass articles are named in its stamp.
+        if (!KodoviIzOtiska(*zapisan, Artikl_, sada.Trazeni) ||
+            !KodoviIzOtiska(*zapisan, Staklo_, sada.Stakla))
+            return false;
         return OtisakListi(radniNalog, OtisakRegistara(sada)) == *zapisan;
     } catch (const std::exception&) {
         // A stamp or a table that cannot be read vouches for nothing.

@@ -27,6 +27,7 @@ struct ProcitaniRegistri {
     std::optional<BojaSistema> Clanci;
     const std::map<std::int32_t, Artikl>* Artikli = nullptr;
     std::set<std::int32_t> Trazeni; // every article code the run looked up
+    std::set<std::int32_t> Stakla;  // the glass articles of its panes: whether the registers hold them
 };
 
 OtisakRada OtisakRegistara(const ProcitaniRegistri& r);

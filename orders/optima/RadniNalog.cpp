@@ -159,9 +159,25 @@ std::string NeMozeRezati(const RedStavke& s, const windows::StanjeKopije* kopija
     return razlog.empty() ? "" : razlog + " !!!";
 }
 
+// The glass list names each pane's article, and a printout lists it under that article's name and sheet:
+// a pane of no article, or of one the registers do not hold, would be left off it ("" when all is well).
+std::string BezStakla(const StavkaNaloga& s, const std::map<std::int32_t, Artikl>& artikli) {
+    const std::string stavka = "Stavka " + std::to_string(s.Stavka);
+    if (s.Staklo == 0) return stavka + " nema upisano staklo !!!";
+    const auto it = artikli.find(s.Staklo);
+    const char* registar = it == artikli.end() || !it->second.USifRobe ? "Sif_Robe"
+                           : !it->second.UWRobi                        ? "WRoba"
+                                                                       : nullptr;
+    if (!registar) return {};
+    return stavka + ": staklo (artikl " + std::to_string(s.Staklo) + ") nije pronađeno u \"" + registar +
+           "\"!!!";
+}
+
 // Every item's copy turned into pieces, in item order; the copies read with one open of their tables.
+// `stakla`: the glass articles its panes are listed under.
 Prikupljeno PrebaciTip(std::int32_t rn, const Nalog& n, const std::map<std::int32_t, Artikl>& artikli,
-                       std::set<std::int32_t>& trazeni, const Napredak& napredak) {
+                       std::set<std::int32_t>& trazeni, std::set<std::int32_t>& stakla,
+                       const Napredak& napredak) {
     OkolnostiNaloga o = Okolnosti(n.Konstante, n.Clanci, artikli);
     // Every article whose group decides a piece goes into the run's stamp.
     o.GrupaArtikla = [grupa = o.GrupaArtikla, &trazeni](std::int32_t artikl) {
@@ -198,7 +214,14 @@ Prikupljeno PrebaciTip(std::int32_t rn, const Nalog& n, const std::map<std::int3
             continue;
         }
         // A copy stored before its size was refused at entry is told of here.
+        const std::size_t okna = p.Liste[V_Staklo].size();
         for (const std::string& t : KomadiStavke(model, s, o, p.Liste)) {
+            app::ShowInfo(t);
+            p.Potpun = false;
+        }
+        if (p.Liste[V_Staklo].size() == okna) continue;
+        stakla.insert(s.Staklo);
+        if (const std::string t = BezStakla(s, artikli); !t.empty()) {
             app::ShowInfo(t);
             p.Potpun = false;
         }
@@ -354,8 +377,8 @@ IshodRada Optimiraj(std::int32_t radniNalog, const Napredak& napredak) {
         app::ShowInfo(e.what());
         return IshodRada::Odbijeno;
     }
-    std::set<std::int32_t> trazeni;
-    Prikupljeno p = PrebaciTip(radniNalog, *n, artikli, trazeni, napredak);
+    std::set<std::int32_t> trazeni, stakla;
+    Prikupljeno p = PrebaciTip(radniNalog, *n, artikli, trazeni, stakla, napredak);
     if (p.Prekinut) return IshodRada::Prekinuto;
 
     TokOptime tok;
@@ -386,7 +409,14 @@ IshodRada Optimiraj(std::int32_t radniNalog, const Napredak& napredak) {
     // The last point a stop leaves the old lists as they were.
     if (napredak && napredak("Brisanje stare optimizirane liste profila...", 0, 1))
         return IshodRada::Prekinuto;
-    ProcitaniRegistri procitano{n->Sistem, n->Boja, n->Konstante, n->Clanci, &artikli, std::move(trazeni)};
+    ProcitaniRegistri procitano;
+    procitano.Sistem = n->Sistem;
+    procitano.Boja = n->Boja;
+    procitano.Konstante = n->Konstante;
+    procitano.Clanci = n->Clanci;
+    procitano.Artikli = &artikli;
+    procitano.Trazeni = std::move(trazeni);
+    procitano.Stakla = std::move(stakla);
     return ZapisiListe(radniNalog, *n, p, ishod, potpun, OtisakRegistara(procitano), napredak);
 }
 

@@ -23,9 +23,9 @@ namespace detail {
 
 class Tablica {
 public:
-    Tablica(const std::filesystem::path& root, const std::string& name) {
-        if (!engine::TableExists(root / "lokal", name)) return;
-        t_ = engine::Table::Open(root / "lokal", name, engine::OpenMode::Shared);
+    Tablica(const std::filesystem::path& root, const std::string& name, const char* folder = "lokal") {
+        if (!engine::TableExists(root / folder, name)) return;
+        t_ = engine::Table::Open(root / folder, name, engine::OpenMode::Shared);
         for (std::size_t i = 0; i < t_->Fields().size(); ++i)
             index_[t_->Fields()[i].Name] = i;
         auto c = t_->OpenCursor();
@@ -83,7 +83,9 @@ public:
     explicit StoredOrders(const std::filesystem::path& root)
         : glave_(root, "RADNINAL.DB"), stavke_(root, "STAVKERN.DB"), kopije_(root, "NWINGL.DB"),
           tipovi_(root, "NWINTIP.DB"), okviri_(root, "NWINO.DB"), precke_(root, "NWINP.DB"),
-          preckeOkvira_(root, "NWINPO.DB"), sustavi_(root, "WSYSTEM.DB") {}
+          preckeOkvira_(root, "NWINPO.DB"), sustavi_(root, "WSYSTEM.DB"), optima_(root, "RNOPTIMA.DB"),
+          stakla_(root, "RNOPTST.DB"), robe_(root, "SIF_ROBE.DB", "global"),
+          wroba_(root, "WROBA.DB", "global") {}
 
     struct Order {
         std::int64_t Sistem = 0, Boja = 0;
@@ -194,6 +196,56 @@ public:
         return f;
     }
 
+    // What the order's lists hold while they stand, against its items as stored: every item cut (some
+    // profile piece, and its panes in its quantity under its glass article), no piece of an item the order
+    // has not, and every pane under an article both article registers hold (the printout lists it there).
+    std::vector<std::string> ListFaults(std::int64_t rn) const {
+        std::vector<std::string> f;
+        const std::string order = "order " + std::to_string(rn) + ", optimised: ";
+        std::map<std::int64_t, const engine::Row*> items;
+        for (const engine::Row& r : stavke_.Rows())
+            if (stavke_.Int(r, "BrojRN") == rn) items[stavke_.Int(r, "Stavka")] = &r;
+        std::map<std::int64_t, int> pieces, panes;
+        for (const engine::Row& r : optima_.Rows()) {
+            if (optima_.Int(r, "RadniNalog") != rn || optima_.Int(r, "Prozor") == 0) continue;
+            const std::int64_t n = optima_.Int(r, "Prozor");
+            if (!items.count(n))
+                f.push_back(order + "a profile piece of item " + std::to_string(n) + ", which it has not");
+            ++pieces[n];
+        }
+        const auto known = [](const detail::Tablica& t, std::int64_t code) {
+            for (const engine::Row& r : t.Rows())
+                if (t.Int(r, "Code") == code) return true;
+            return false;
+        };
+        for (const engine::Row& r : stakla_.Rows()) {
+            if (stakla_.Int(r, "RadniNalog") != rn) continue;
+            const std::int64_t n = stakla_.Int(r, "Prozor"), a = stakla_.Int(r, "Artikl");
+            const std::string pane = order + "a pane of item " + std::to_string(n);
+            const auto it = items.find(n);
+            if (it == items.end()) {
+                f.push_back(pane + ", which it has not");
+                continue;
+            }
+            ++panes[n];
+            if (a != stavke_.Int(*it->second, "Staklo"))
+                f.push_back(pane + " under glass " + std::to_string(a) + ", the item's is " +
+                            std::to_string(stavke_.Int(*it->second, "Staklo")));
+            if (stakla_.Int(r, "Kolicina") != stavke_.Int(*it->second, "Kolicina"))
+                f.push_back(pane + " in another quantity than the item's");
+            if (!known(robe_, a) || !known(wroba_, a))
+                f.push_back(pane + " under glass " + std::to_string(a) +
+                            " the article registers do not hold");
+        }
+        for (const auto& [n, r] : items) {
+            if (!pieces[n])
+                f.push_back(order + "item " + std::to_string(n) + " has no profile piece on the list");
+            if (!panes[n])
+                f.push_back(order + "item " + std::to_string(n) + " has no pane on the glass list");
+        }
+        return f;
+    }
+
     // The catalogue type the copy records (0: none).
     std::int64_t TypeOf(std::int64_t code) const {
         for (const engine::Row& r : tipovi_.Rows())
@@ -210,7 +262,8 @@ public:
     }
 
 private:
-    detail::Tablica glave_, stavke_, kopije_, tipovi_, okviri_, precke_, preckeOkvira_, sustavi_;
+    detail::Tablica glave_, stavke_, kopije_, tipovi_, okviri_, precke_, preckeOkvira_, sustavi_, optima_,
+        stakla_, robe_, wroba_;
 };
 
 // Every row of a "Lokal" table as its listed fields ("-" for a null) joined by blanks.
@@ -258,6 +311,9 @@ public:
                 f.push_back("order " + std::to_string(rn) +
                             ": \"Optimizacija\" stands over items or copies changed "
                             "since its run");
+            if (refused && !refused(rn))
+                for (std::string& l : s.ListFaults(rn))
+                    f.push_back(std::move(l));
         }
         return f;
     }

@@ -181,6 +181,8 @@ private:
         stavke.FieldByName("BrojRN").SetAsInteger(rn);
         stavke.FieldByName("Stavka").SetAsInteger(n);
         Mjere(stavke, rng);
+        // Mostly with its glass; an item without one is not cut whole.
+        if (Draw(rng, 8)) stavke.FieldByName("Staklo").SetAsInteger(app::sample::Staklo4164 + Draw(rng, 2));
         stavke.Post();
         return "item " + std::to_string(n) + " added to order " + std::to_string(rn);
     }

@@ -345,6 +345,38 @@ TEST_F(RadniNalog, AnItemWhoseTypeIsGoneIsReportedAndNotCut) {
     EXPECT_THAT(Redovi("RNOPTIMA.DB", PoljaOptime), ElementsAreArray(ordertables::ThreeItemCuttingList()));
 }
 
+// A pane is listed under its item's glass article: an item with none, or with one the article registers do
+// not hold, would have its panes left off the printed glass list, so the run says so and the order is not
+// optimised; an article gone after the run leaves its lists out of date.
+TEST_F(RadniNalog, PanesWithoutAKnownGlassArticleLeaveTheRunIncomplete) {
+    TriStavke();
+    Artikl(298, 6, 0, -1); // a glass article without its sheet
+    ASSERT_TRUE(ordertables::ThreeItemWindow(1, m));
+    Stavka(4, 1, 0, m);
+    for (const auto& [staklo, poruka] :
+         {std::pair{0, "Stavka 4 nema upisano staklo !!!"},
+          std::pair{299, "Stavka 4: staklo (artikl 299) nije pronađeno u \"Sif_Robe\"!!!"},
+          std::pair{298, "Stavka 4: staklo (artikl 298) nije pronađeno u \"WRoba\"!!!"}}) {
+        if (staklo)
+            ordertables::ChangeRow(root, "Lokal", "STAVKERN.DB", {Value::Int(nalogtest::RN), Value::Int(4)},
+                                   {{"Staklo", Value::Int(staklo)}});
+        shown.clear();
+        EXPECT_EQ(OptimizacijaI(nalogtest::RN), IshodRada::Nepotpuno) << staklo;
+        EXPECT_THAT(shown, ElementsAre(poruka));
+        EXPECT_FALSE(Optimizacija()) << staklo;
+        EXPECT_EQ(ZastarjeleListe(nalogtest::RN), ListeNisuAzurne) << staklo;
+    }
+
+    // Listed under articles both registers hold, the lists stand until one of them goes.
+    ordertables::ChangeRow(root, "Lokal", "STAVKERN.DB", {Value::Int(nalogtest::RN), Value::Int(4)},
+                           {{"Staklo", Value::Int(202)}});
+    shown.clear();
+    ASSERT_EQ(OptimizacijaI(nalogtest::RN), IshodRada::Gotovo);
+    EXPECT_EQ(ZastarjeleListe(nalogtest::RN), nullptr);
+    ordertables::DeleteRow(root, "Global", "WROBA.DB", {Value::Int(202)});
+    EXPECT_EQ(ZastarjeleListe(nalogtest::RN), RegistriPromijenjeni);
+}
+
 TEST_F(RadniNalog, TheGlassRunNeedsItsListAndASheetOfEveryArticle) {
     TriStavke();
     EXPECT_FALSE(OptimizacijaStakla(nalogtest::RN, PostavkeStakla{}).has_value());
