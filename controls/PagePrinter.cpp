@@ -413,11 +413,18 @@ void TPagePrinter::MakeScratchPage() {
     canvas_.SetTarget(scratch_.get());
 }
 
+std::unique_ptr<fw::Page> TPagePrinter::MakePage() const {
+    return std::make_unique<fw::Page>(DpiX(), DpiY(), UnitsToPixelsX(PageWidth() - MinMarginRight()),
+                                      UnitsToPixelsY(PageHeight() - MinMarginBottom()));
+}
+
 void TPagePrinter::AddPage() {
-    pages_.push_back(std::make_unique<fw::Page>(DpiX(), DpiY(),
-                                                UnitsToPixelsX(PageWidth() - MinMarginRight()),
-                                                UnitsToPixelsY(PageHeight() - MinMarginBottom())));
-    canvas_.SetTarget(pages_.back().get());
+    pages_.push_back(MakePage());
+    TargetPage(pages_.back().get());
+}
+
+void TPagePrinter::TargetPage(fw::Page* page) {
+    canvas_.SetTarget(page);
     canvas_.Brush = fw::PageBrush{fw::clWhite, fw::BrushStyle::bsClear};
     canvas_.Pen = fw::PagePen{};
     canvas_.SetFont(font_);
@@ -437,6 +444,7 @@ void TPagePrinter::BeginDoc() {
     // The pages being sent stay as they are until their run ends.
     if (sending_) throw EPagePrinter(PrintBusyMessage);
     RefreshPrinterMetrics();
+    turnedByItself_ = false;
     if (!printToFile_ && PageBottomPixels() <= lineHeight_)
         throw EPagePrinter("Između gornje i donje margine nema mjesta ni za jedan redak");
     inHeader_ = false;
@@ -459,6 +467,9 @@ void TPagePrinter::BeginDoc() {
 
 void TPagePrinter::EndDoc() {
     if (sending_) throw EPagePrinter(PrintBusyMessage);
+    // The last line filled its page and the printer turned it: that page got nothing more and is not kept.
+    if (turnedByItself_ && PageBlank() && pages_.size() > 1) pages_.pop_back();
+    turnedByItself_ = false;
     printing_ = false;
     if (printToFile_) {
         if (!fileOpen_) return;
@@ -481,13 +492,36 @@ void TPagePrinter::EndDoc() {
     Repaint();
 }
 
+void TPagePrinter::TurnPage() {
+    NewPage();
+    turnedByItself_ = true;
+}
+
 void TPagePrinter::NewPage() {
     if (!Printing()) throw EPagePrinter("Ispis nije započet");
+    turnedByItself_ = false;
     if (printToFile_)
         WriteToFile("\f\r\n");
     else
         AddPage();
     ++currentPage_;
+    StartPage();
+}
+
+bool TPagePrinter::PageBlank() const {
+    return printing_ && !printToFile_ && !pages_.empty() &&
+           pages_.back()->Commands().size() == pageStartCommands_;
+}
+
+void TPagePrinter::NewPageForPart() {
+    if (!turnedByItself_ || !PageBlank()) {
+        NewPage();
+        return;
+    }
+    // Started again as the new part's own page: a further part asks for a page of its own again.
+    turnedByItself_ = false;
+    pages_.back() = MakePage();
+    TargetPage(pages_.back().get());
     StartPage();
 }
 
@@ -558,6 +592,7 @@ void TPagePrinter::StartPage() {
     if (!printToFile_) DrawPageBorders();
     // A page head that filled the page still gets one body line below it, or pages would follow forever.
     freshPage_ = true;
+    pageStartCommands_ = printToFile_ || pages_.empty() ? 0 : pages_.back()->Commands().size();
 }
 
 void TPagePrinter::DrawPageBorders() {
@@ -591,7 +626,7 @@ void TPagePrinter::NewLine() {
     const bool due = BreakDue();
     if (PageBreakAllowed()) freshPage_ = false;
     if (due) {
-        NewPage();
+        TurnPage();
     } else {
         if (printToFile_) WriteToFile("\r\n");
         ++lineNumber_;
@@ -617,7 +652,7 @@ void TPagePrinter::WriteText(const std::string& text) {
             WriteText(FitText(t, TextWidthPixels() - CurrentX));
         return;
     }
-    if (BreakDue()) NewPage();
+    if (BreakDue()) TurnPage();
     if (printToFile_)
         WriteToFile(t);
     else
@@ -638,7 +673,7 @@ void TPagePrinter::WriteLine(const std::string& text) {
     }
     // The page break comes first: a new page starts its body at the left edge, which would lose the
     // alignment worked out for the old one.
-    if (BreakDue()) NewPage();
+    if (BreakDue()) TurnPage();
     switch (Alignment) {
     case fw::Alignment::taRightJustify:
         CurrentX = TextWidthPixels() - w;

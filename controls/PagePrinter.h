@@ -171,8 +171,16 @@ public:
     // --- documents and lines -------------------------------------------------------------------------
     void Clear();
     void BeginDoc();
+    // Closes the document; a last page that the printer turned by itself and nothing was put on is dropped.
     void EndDoc();
     void NewPage();
+    // Starts the next part of a document on a page of its own: a new page, or, when the printer turned the
+    // page by itself below a full page and nothing has been put on it yet beyond what its start wrote, that
+    // page started again, so that the turn leaves no page with only its head and foot and the head is the
+    // one in force now. In a text file, a form feed as NewPage writes.
+    void NewPageForPart();
+    // The page in hand holds only what its start wrote: head, foot, borders and the page-head routine's rows.
+    bool PageBlank() const;
     void NewLine();
     bool PreviousLine();
     void WriteText(const std::string& text);
@@ -261,6 +269,10 @@ private:
     int VerticalThickness() const;
     void StartPage();
     void AddPage();
+    // The page break of a full page (NewLine, WriteText, WriteLine).
+    void TurnPage();
+    std::unique_ptr<fw::Page> MakePage() const;
+    void TargetPage(fw::Page* page);
     void MakeScratchPage();
     void DrawPageBorders();
     bool PageBreakAllowed() const { return !printToFile_ && !inHeader_ && !inNewPageHandler_; }
@@ -321,6 +333,10 @@ private:
     bool inNewPageHandler_ = false;
     // No body line written since the page started: the page does not break again before one is.
     bool freshPage_ = false;
+    // The drawing commands the page in hand held when its start was written.
+    std::size_t pageStartCommands_ = 0;
+    // The page in hand was begun by the break of a full page, not by BeginDoc or NewPage.
+    bool turnedByItself_ = false;
     int externalLeading_ = 0;
 
     unsigned zoomPercent_ = 25;

@@ -158,7 +158,7 @@ void IspisListeStakla(TPagePrinter& prn, const ListaStakla& lista, const ArtiklI
     const std::vector<std::vector<const TIzrezak*>> poPlocama = PoPlocama(r);
     for (int ploca = 1; ploca <= r.BrojPloca; ++ploca) {
         const std::vector<const TIzrezak*>& izresci = poPlocama[static_cast<std::size_t>(ploca)];
-        if (!prviUDokumentu || ploca > 1) prn.NewPage();
+        if (!prviUDokumentu || ploca > 1) prn.NewPageForPart();
         CrtezPloce crtez(prn, r, mjerilo, prn.MarginLeftPixels(), prn.MarginTopPixels() + prn.CurrentY);
         crtez.Nacrtaj(izresci);
         prn.CurrentY += crtez.Visina();

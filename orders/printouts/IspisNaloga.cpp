@@ -94,7 +94,7 @@ public:
             const int sirina = ima ? model.Sirina : s.Sirina;
             const int visina = ima ? model.Visina : s.Visina;
             const RasporedSlika::Mjesto m = raspored.Sljedece(sirina, visina, SirinaNatpisa(s));
-            if (m.NovaStrana) prn_.NewPage();
+            if (m.NovaStrana) prn_.NewPageForPart();
             Slika(model, ima, s, sirina, m);
             model.OslobodiMemoriju();
             dokument_.Korak();
@@ -105,14 +105,14 @@ public:
     void ListaProfila(const std::vector<RedListe>& redovi) {
         glava_ = Glava::Profili;
         PismoListe(FormatProfila);
-        prn_.NewPage();
+        prn_.NewPageForPart();
         Redovi(redovi, FormatProfila);
     }
 
     void ListaStakla(const std::vector<RedListe>& redovi) {
         glava_ = Glava::Staklo;
         PismoListe(FormatStakla);
-        prn_.NewPage();
+        prn_.NewPageForPart();
         Redovi(redovi, FormatStakla);
     }
 
@@ -125,7 +125,7 @@ public:
         prn_.SetFont(Pismo(prn_, "Times New Roman CE", true));
         const std::vector<std::string> redovi = RedoviTeksta(n_.Naputak);
         const int potrebno = (2 + static_cast<int>(redovi.size())) * prn_.LineHeight();
-        if (prn_.CurrentY + potrebno > prn_.PageBottomPixels()) prn_.NewPage();
+        if (prn_.CurrentY + potrebno > prn_.PageBottomPixels()) prn_.NewPageForPart();
         prn_.WriteLine("Ukupno: " + Cijena(n_.Iznos));
         prn_.WriteLine("Naputak:");
         prn_.TableGrid = false;

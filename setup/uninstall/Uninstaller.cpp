@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace setup {
@@ -273,8 +274,15 @@ std::vector<std::string> RunningPrograms(const std::string& product) {
         const std::string pid = e.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code ec2;
-        const std::string exe = fs::read_symlink(e.path() / "exe", ec2).string();
-        if (!ec2 && exe != self && recorded.count(exe)) running.insert(exe);
+        std::string exe = fs::read_symlink(e.path() / "exe", ec2).string();
+        if (ec2) continue;
+        // A program started before a later setup replaced its file still runs the old one, which the
+        // system names with this mark: it is the installed program all the same.
+        constexpr std::string_view replaced = " (deleted)";
+        if (exe.size() > replaced.size() &&
+            exe.compare(exe.size() - replaced.size(), replaced.size(), replaced) == 0 && !recorded.count(exe))
+            exe.resize(exe.size() - replaced.size());
+        if (exe != self && recorded.count(exe)) running.insert(exe);
     }
     return {running.begin(), running.end()};
 }

@@ -132,6 +132,69 @@ TEST_F(IspisStrane, AListHeadingNeverStandsAloneAtThePagesFoot) {
     EXPECT_THAT(sami, IsEmpty());
 }
 
+// Wherever the page printer turns a full page by itself just before a printout starts a part on a page of
+// its own (the lists after the pictures, the glass list after the bars, the instructions after the
+// pictures, every glass sheet after the first), that page carries the part: no page of the work order, the
+// offer or the glass sheets holds only its head and foot.
+TEST_F(IspisStrane, NoPageIsLeftWithOnlyItsHeadAndFoot) {
+    std::string naputak;
+    for (int i = 1; i <= 40; ++i)
+        naputak += "Redak " + std::to_string(i) + "\r\n";
+    TriStavke(naputak);
+    // What the page heads write: the order's head as the first page shows it above the pictures, and the
+    // lists' column heads.
+    std::set<std::string> glava = {"Prozor",   "Artikl",  "Boja",     "Dužina1", "Kut L", "Kut D",
+                                   "Dužina 2", "Ostatak", "Količina", "Dužina",  "Širina"};
+    ListaStakla ploce;
+    ploce.Artikl = 201;
+    ploce.Raspored.SirinaPloce = 2000;
+    ploce.Raspored.VisinaPloce = 3000;
+    ploce.Raspored.BrojPloca = 3;
+    ploce.Raspored.Izresci = {{1, 1, 0, 0, 1000, 1500}, {2, 2, 0, 0, 2000, 3000}, {3, 3, 0, 0, 500, 500}};
+    const ArtiklIspisa artikl{true, "A201", "Float 4 mm", true, 2000, 3000};
+    const PodaciListeStakla podaci{"Stolarija", "Zagreb", false, 3};
+
+    std::vector<std::string> prazne;
+    int stranica = 0;
+    for (double dno = 20; dno <= 200; dno += 1.5) {
+        Prn().SetMarginBottom(dno);
+        const int vrh = Prn().MarginTopPixels(), tijelo = vrh + Prn().PageBottomPixels();
+        const auto provjeri = [&](const char* ispis) {
+            for (int n = 1; n <= Prn().PageCount(); ++n, ++stranica) {
+                bool ima = false;
+                for (const fw::PageCommand& c : Prn().Pages(n).Commands()) {
+                    const int y = c.Points[0].y();
+                    if (y < vrh || y >= tijelo || c.Kind == fw::CommandKind::Line) continue;
+                    if (c.Kind != fw::CommandKind::Text || !glava.count(c.Text)) ima = true;
+                }
+                if (!ima)
+                    prazne.push_back(std::string(ispis) + ", bottom margin " + std::to_string(dno) +
+                                     " mm: page " + std::to_string(n) + " of " +
+                                     std::to_string(Prn().PageCount()));
+            }
+            preview->Close();
+            Prn().Clear();
+        };
+        ASSERT_TRUE(IspisNaloga(ispistest::RN, false, {}));
+        if (glava.size() == 11) {
+            const auto prva = Texts(Prn().Pages(1));
+            const auto* slike = printtest::Find(prva, "1. tip: T-11  kom: 2");
+            ASSERT_NE(slike, nullptr);
+            for (const auto& t : prva)
+                if (t.Y >= vrh && t.Y < slike->Y) glava.insert(t.Text);
+        }
+        provjeri("work order");
+        ASSERT_TRUE(IspisNaloga(ispistest::RN, true, {}));
+        provjeri("offer");
+        Prn().BeginDoc();
+        IspisListeStakla(Prn(), ploce, artikl, podaci, true);
+        Prn().EndDoc();
+        provjeri("glass sheets");
+    }
+    EXPECT_GT(stranica, 500);
+    EXPECT_THAT(prazne, IsEmpty());
+}
+
 // Two small fixed lights after the three windows start a second row: each caption, wider than its picture,
 // starts where its picture does (not left of the pictures' area) and the next picture's place begins past
 // it, so no caption runs into another's.

@@ -541,8 +541,17 @@ TEST_F(Run, TheUninstallerKnowsWhichOfItsProgramsStillRun) {
         running = RunningPrograms("Lumeno");
         if (running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // A later setup puts a new program in its place (a new file renamed over it): the copy that was
+    // started before still runs and is still the installed program to close first.
+    std::vector<std::string> runningOld;
+    if (!running.empty()) {
+        Write("Plom.new", Read("/bin/sleep") + "newer");
+        fs::rename(Path("Plom.new"), Target("Plom"));
+        runningOld = RunningPrograms("Lumeno");
+    }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     EXPECT_EQ(running, std::vector<std::string>{Target("Plom")});
+    EXPECT_EQ(runningOld, std::vector<std::string>{Target("Plom")});
     EXPECT_TRUE(RunningPrograms("Nothing installed").empty());
 }
