@@ -331,15 +331,18 @@ TEST_F(HeldRecordTest, EveryControlTellsTheLockAtTheFirstRefusedKeyOnce) {
         QString Keys;            // typed twice; " " ticks a check box; none: a radio button clicked twice
         std::string AfterChange; // shown once Keys were typed over the changed record ("": not an edit)
         const char* StoredAfterChange; // the record once the control is left
+        // Changed before the entry, which refuses it: every key typed goes into the fresh record.
+        const char* StoredChangedBefore = nullptr; // none: as StoredAfterChange
     };
     const std::vector<Kind> kinds = {
         {"eSifra", "XY", "Y", "A3=Novo/2/PP"},
-        {"eIme", "XY", "Y", "A3=Y/2/PP"}, // a name typed is settled by the leave as by Enter
-        {"eNaziv", "XY", "Y", "A3=Y/2/PP"},
-        {"eGrupaBroj", "13", "3", "A3=Novo/3/PP"},
-        {"cGrupa", "G1", "1", "A3=Novo/2/PP"},
-        {"cGrupa2", "G1", "1", "A3=Novo/2/PP"},
-        {"cGrupa3", "G1", "1", "A3=Novo/2/PP"},
+        {"eIme", "XY", "Y", "A3=Y/2/PP", "A3=XY/2/PP"}, // a name typed is settled by the leave as by Enter
+        {"eNaziv", "XY", "Y", "A3=Y/2/PP", "A3=XY/2/PP"},
+        {"eGrupaBroj", "13", "3", "A3=Novo/3/PP", "A3=Novo/13/PP"},
+        // A lookup's fresh code is selected, so the code typed replaces it.
+        {"cGrupa", "G1", "1", "A3=Novo/2/PP", "A3=Novo/1/PP"},
+        {"cGrupa2", "G1", "1", "A3=Novo/2/PP", "A3=Novo/1/PP"},
+        {"cGrupa3", "G1", "1", "A3=Novo/2/PP", "A3=Novo/1/PP"},
         {"mOpis", "XY", "YPP", "A3=Novo/2/YPP"}, // a memo is entered with the caret at its start
         {"xNaziv", " ", "", "A3=Novo/2/PP"},
         {"rNaziv", "", "", "A3=Novo/2/PP"},
@@ -495,10 +498,9 @@ TEST_F(HeldRecordTest, EveryControlTellsTheLockAtTheFirstRefusedKeyOnce) {
             (control == form->eSifra ? static_cast<fw::Control*>(form->eNaziv) : form->eSifra)->SetFocus();
             if (T().State() == fw::dsEdit)
                 T().Post(); // what the leave wrote, stored as the next post stores it
-            const std::vector<std::string> expected = {"A1=Prvi//", kind.StoredAfterChange, "A5=Peti//"};
-            if (!beforeEntry) {
-                EXPECT_EQ(Records(), expected);
-            }
+            const char* stored =
+                beforeEntry && kind.StoredChangedBefore ? kind.StoredChangedBefore : kind.StoredAfterChange;
+            EXPECT_EQ(Records(), (std::vector<std::string>{"A1=Prvi//", stored, "A5=Peti//"}));
             EXPECT_EQ(Shown(), (std::vector<std::string>{kit::RecordChangedText}));
             OtherStation([](fw::TTable& other) {
                 other.Edit();
@@ -557,3 +559,4 @@ TEST_F(HeldRecordTest, AnEditThatToldTheLockTakesKeysOnceTheRecordIsLetGo) {
 
 } // namespace
 } // namespace kittest
+
