@@ -559,4 +559,3 @@ TEST_F(HeldRecordTest, AnEditThatToldTheLockTakesKeysOnceTheRecordIsLetGo) {
 
 } // namespace
 } // namespace kittest
-
