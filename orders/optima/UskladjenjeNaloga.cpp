@@ -340,14 +340,17 @@ void ProvjeriSistemIBoju(const app::TMyTableX& t, TWriteKind kind, std::int32_t 
             throw base::Abort();
         }
     }
-    if (nov || rn == 0 || s == 0) return;
+    // Only a new system asks about the types: a colour alone leaves them where they are.
+    if (nov || !sustav || rn == 0 || s == 0) return;
     const std::map<std::int64_t, std::int64_t> sistemi = SistemiTipova();
     StoredTable stavke(Lokal(), "STAVKERN.DB");
     std::string tudje;
     int broj = 0;
     for (const engine::Row& r : stavke.Rows({Value::Int(rn)})) {
         const auto tip = sistemi.find(stavke.Int(r, "Tip"));
-        if (stavke.Int(r, "Tip") == 0 || (tip != sistemi.end() && tip->second == s)) continue;
+        // A type not yet given to a system is drawn in the order's, whichever it is.
+        if (stavke.Int(r, "Tip") == 0 || (tip != sistemi.end() && (tip->second == s || tip->second == 0)))
+            continue;
         if (++broj <= 3) tudje += (tudje.empty() ? "" : ", ") + std::to_string(stavke.Int(r, "Stavka"));
     }
     if (broj == 0) return;

@@ -315,6 +315,33 @@ TEST_F(Uskladjenje, ANewColourRecoloursEveryCopyKeepingTheDesignersWork) {
     EXPECT_EQ(kopija(), std::tuple(std::vector<std::string>{"4 101"}, std::vector<std::string>{"103"}));
 }
 
+// The header asks about its items' types only when its system changes, and a type not yet given to a system
+// (drawn in the order's) fits any: a colour change with an item of another system's type is taken, a system
+// change names only the item whose type is another system's.
+TEST_F(Uskladjenje, OnlyANewSystemAsksAboutTheItemsTypes) {
+    ordertables::AddSystem(root, {9, "S9"});
+    ordertables::AddSystemColour(root, 9, 5);
+    auto a = Stavke();
+    ASSERT_EQ(Nova(*a, 1, {{"Tip", 501}, {"Kolicina", 1}, {"Sirina", 800}, {"Visina", 1200}}), "");
+    ASSERT_EQ(Nova(*a, 2, {{"Tip", 502}, {"Kolicina", 1}, {"Sirina", 800}, {"Visina", 1200}}), "");
+    ordertables::ChangeRow(root, "Lokal", "WINGL.DB", {Value::Text("T501")}, {{"Sistem", Value::Int(0)}});
+    ordertables::ChangeRow(root, "Lokal", "WINGL.DB", {Value::Text("T502")}, {{"Sistem", Value::Int(8)}});
+    auto glave = Tablica("RADNINAL.DB", "Code");
+    const auto promijeni = [&](const char* polje, int v) {
+        shown.clear();
+        glave->Refresh();
+        if (!glave->FindKey({Value::Int(RN)})) return std::string("no order");
+        glave->Edit();
+        return Upisi(*glave, {{polje, v}});
+    };
+    EXPECT_EQ(promijeni("Boja", 5), "");
+    EXPECT_EQ(
+        promijeni("Sistem", 9),
+        "Nije dozvoljena promjena sistema naloga,\r\njer tipovi prozora stavki (2) nisu tipovi tog sistema.");
+    EXPECT_EQ(ordertables::RowsOf(root, "RADNINAL.DB", "Code", RN, {"Sistem", "Boja"}),
+              std::vector<std::string>{"3 5"});
+}
+
 // A colour change stopped after each number of copies (the progress's "Opoziv"): the header's post stands
 // with the flag off; every copy is wholly of one colour, one per item, no note left behind; the ones not
 // reached are the old colour's and the check at the opening of the items brings them into step.
