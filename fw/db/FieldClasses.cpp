@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace fw {
@@ -227,6 +228,13 @@ void TFloatField::InternalSetAsFloat(double value) {
 std::string TFloatField::InternalGetText(bool displayText) const {
     if (StoredValue().IsNull()) return "";
     if (displayText && Currency) return base::FormatFloat(InternalGetAsFloat(), 2, true);
+    if (displayText) {
+        // Shown to fifteen significant digits: a sum carries the binary fractions' noise in the digits past
+        // them (9900010172,842001 for 9900010172,842). The edit text keeps every digit of the value.
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.15g", InternalGetAsFloat());
+        return base::FloatToText(std::strtod(buf, nullptr));
+    }
     return InternalGetAsString();
 }
 

@@ -114,6 +114,10 @@ TEST_F(FieldTest, FloatFieldTextIsCroatianAndCurrencyShowsTwoDecimals) {
     F("Iznos").SetAsFloat(1234.5);
     EXPECT_EQ(F("Iznos").DisplayText(), "1.234,50");
     EXPECT_EQ(F("Iznos").Text(), "1234,5");
+    // A sum's noise past fifteen significant digits is not shown; the edit text keeps the value whole.
+    F("Cijena").SetAsFloat(9900010172.842001);
+    EXPECT_EQ(F("Cijena").DisplayText(), "9900010172,842");
+    EXPECT_EQ(F("Cijena").Text(), "9900010172,842001");
     EXPECT_THROW(F("Cijena").SetAsString("1.2.3"), EDatabaseError);
     EXPECT_THROW(F("Cijena").SetAsFloat(std::nan("")), EDatabaseError);
     EXPECT_THROW(F("Cijena").SetAsFloat(INFINITY), EDatabaseError);
@@ -147,7 +151,8 @@ TEST_F(FieldTest, FloatTextIsFixedAndReadsBackAsTheSameValue) {
         c.SetAsFloat(k.Value);
         EXPECT_EQ(c.AsString(), k.Text);
         EXPECT_EQ(c.Text(), k.Text);
-        EXPECT_EQ(c.DisplayText(), k.Text);
+        // Shown to fifteen significant digits.
+        EXPECT_EQ(c.DisplayText(), k.Value == 0.1 + 0.2 ? "0,3" : k.Text);
         c.SetText(c.Text());
         EXPECT_EQ(c.AsFloat(), k.Value) << k.Text;
     }
