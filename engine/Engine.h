@@ -258,6 +258,9 @@ public:
     // does not give read as what the record keeps, marked, and the table takes no writes while the memo
     // file itself does not read.
     virtual std::string DamageReport() const { return {}; }
+    // Whether the table's path holds other files than the ones this open reads (deleted, or replaced by a
+    // copy: another station's restore). Such an open takes no writes; a new open reads what the path holds.
+    virtual bool FilesReplaced() { return false; }
 };
 
 // A position in one order of a table's rows, optionally limited to a range.

@@ -35,6 +35,7 @@ public:
     bool Refresh() override;
     std::unique_ptr<Cursor> OpenCursor() override;
     std::string DamageReport() const override { return image_->DamageReport(); }
+    bool FilesReplaced() override { return image_->ReplacedAtPath(); }
 
     TableImage& Image() { return *image_; }
     const std::shared_ptr<TableImage>& SharedImage() const { return image_; }

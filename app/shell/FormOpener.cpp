@@ -411,6 +411,11 @@ bool LoadFormTables(fw::Form* form, bool thenClose) {
             LockScope lock(DBMine.RegistryLock, LockNo::LoadFormTables);
             tables = FormTables(*form);
             for (TMyTableX* t : tables) {
+                // A table kept open under the closed form whose files another station replaced since (a
+                // restore) would read and refuse writes for ever: it is closed, and opened below afresh.
+                if ((openUnderneath(*t) || t->HandleKept) && !t->Active() && t->State() != fw::dsEdit &&
+                    t->State() != fw::dsInsert && t->FilesReplaced())
+                    CloseQuietly(*t);
                 t->NoLimit = true;
                 if (!t->ControlsDisabled()) t->DisableControls();
                 if (openUnderneath(*t) && !t->Active() && t->AutoOpen) OpenQuietly(*t);

@@ -250,6 +250,10 @@ void TTable::InternalRefresh() {
 
 // ------------------------------------------------------------------------------------------- whole table
 
+bool TTable::FilesReplaced() const {
+    return table_ && EngineCall([&] { return table_->FilesReplaced(); });
+}
+
 bool TTable::Exists() {
     auto folder = DatabaseFolder();
     return EngineCall([&] { return engine::TableExists(folder, tableName_); });

@@ -65,6 +65,9 @@ public:
     void SaveChanges();
     // The engine table while open.
     engine::Table* TableHandle() const { return table_.get(); }
+    // Whether the engine table this object holds (open, or kept with its handle) reads files that are no
+    // longer the table's: only a real close and a new open read the table the folder holds now.
+    bool FilesReplaced() const;
 
     // --- key search on the current index
     void SetKey();

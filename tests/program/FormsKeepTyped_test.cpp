@@ -435,6 +435,9 @@ protected:
             });
             for (const Typed& t : run)
                 ReadBack(t);
+            // A form whose showing failed stays behind unregistered, and the application frees it with the
+            // run: the next run would find its variable set.
+            if (notShown) return;
         }
     }
     void RunOnce(const std::function<void()>& drive) {
@@ -474,6 +477,7 @@ protected:
             t.How = way.Name;
             t.What = kind;
             const std::size_t told = dialogs.Calls.size();
+            if (replaceFiles) ReplaceFiles(*control);
             if (kind != Kind::NewCode) Watch(*control, t);
             typed = TypeInto(f, *control, t);
             if (Trace())
@@ -505,6 +509,7 @@ protected:
             poll.stop();
             faults.push_back(o.Name + " by " + way.Name + ": the form did not open" +
                              (t.Told.empty() ? std::string() : ": " + t.Told.front()));
+            notShown = true;
             at = {at.Opener + 1, 0};
             return;
         }
@@ -517,6 +522,22 @@ protected:
             run.push_back(t);
         else
             ReadBack(t);
+    }
+
+    // Another station puts a copy of the control's table in its place (a restore from the archive) while the
+    // form has it open: the same rows in other files.
+    void ReplaceFiles(fw::Control& c) {
+        auto* table = dynamic_cast<fw::TTable*>(dynamic_cast<fw::DataControl*>(&c)->DataSet());
+        const fs::path dir = FolderOf(folder.Path(), table->DatabaseName());
+        std::string stem = base::UpperCase(table->TableName());
+        stem = stem.substr(0, stem.find('.'));
+        for (const char* ext : {".DB", ".MB"}) {
+            const fs::path file = dir / (stem + ext);
+            if (!fs::exists(file)) continue;
+            const fs::path copy = dir / (stem + ext + ".copy");
+            fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+            fs::rename(copy, file);
+        }
     }
 
     // The row the typed record has on disk, as its fields' texts; empty when there is none.
@@ -609,6 +630,8 @@ protected:
     fw::NotifyEvent watchedHandler;
     Typed* watchedTyped = nullptr;
     std::size_t toldFrom = 0;
+    bool replaceFiles = false; // each form's table replaced by a copy before the typing
+    bool notShown = false;     // a form did not open: the sweep ends with its run
 };
 
 TEST_F(FormsKeepTyped, EveryFormStoresWhatIsTypedInEveryKindOfFieldHoweverItCloses) {
@@ -618,6 +641,20 @@ TEST_F(FormsKeepTyped, EveryFormStoresWhatIsTypedInEveryKindOfFieldHoweverItClos
     EXPECT_GE(seen.size(), 20u) << "the forms the opener knows were reached";
     EXPECT_GE(storedCount, 150);
     EXPECT_GE(reactedCount, 20) << "the forms' reactions were watched";
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    for (const std::string& r : refusals)
+        std::cerr << "refused: " << r << '\n';
+}
+
+// Another station replaces the table a form has open with a copy of it (a restore from the archive) before a
+// value is typed: the value is stored in the table the folder holds, or refused with a word, never dropped
+// without one; and the form, closed, opens again on the table the folder holds (not on the files it kept).
+TEST_F(FormsKeepTyped, EveryFormTellsWhatItCouldNotStoreInATableReplacedUnderIt) {
+    replaceFiles = true;
+    testsupport::ForEachWay(testsupport::WaysOf({fw::Road::Tab, fw::Road::Close}), [&](const Way& way) {
+        if (!notShown) Sweep(way);
+    });
+    EXPECT_GE(seen.size(), 20u) << "the forms the opener knows were reached";
     EXPECT_EQ(faults, std::vector<std::string>{});
     for (const std::string& r : refusals)
         std::cerr << "refused: " << r << '\n';
