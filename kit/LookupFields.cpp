@@ -402,10 +402,13 @@ bool LookupControl::ExitChanged() {
     if (!TextEdited || !SearchOk || !OnExitChanged) return false;
     fw::TDataSet* own = DataSet();
     Kit.ValueUnchanged = Text() == EntryText;
+    // The value is posted already: an edit started for the handler is its own, and ends with it.
+    const bool startedHere = own && own->State() == fw::dsBrowse;
     if (!app::StartEdit(own)) return false;
     Kit.OldText = EntryText;
     try {
         OnExitChanged(*this);
+        if (startedHere) EndHandlersEdit();
         return false;
     } catch (const std::exception&) {
         Kit.AdvanceAllowed = false;
@@ -438,6 +441,15 @@ bool LookupControl::ExitChanged() {
         });
         return true;
     }
+}
+
+void LookupControl::EndHandlersEdit() {
+    fw::TDataSet* own = DataSet();
+    if (!own || own->State() != fw::dsEdit) return;
+    // What the handler wrote is stored; an edit it left untouched, or one whose post was refused (and told),
+    // holds the record no longer.
+    if (own->Modified()) app::PostEditKeepInsert(own);
+    fw::Guarded([&] { app::CancelEdit(own); });
 }
 
 // ------------------------------------------------------------------------------------------- keys

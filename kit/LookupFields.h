@@ -141,6 +141,9 @@ private:
     std::string LookupKeyText() const;
     // OnExitChanged after a settled code; true when the form refused it.
     bool ExitChanged();
+    // The edit of the form's record that OnExitChanged was given, done: posted when the handler wrote into
+    // it, else cancelled.
+    void EndHandlersEdit();
     void PageRecord(bool prior);
     void SelectText();
     // OldCode and CodeValue from the record shown and the lookup row it names, as a visit begins.

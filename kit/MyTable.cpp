@@ -265,8 +265,10 @@ void TMyTable::RefreshForEdit() {
     ++refusalsTold_;
     ShowStoredOnForm();
     // The road into the edit holds this table's controls while it asks for the record: the message says
-    // that they show the new content, so they show it before it is read.
-    ShowChangeNow();
+    // that they show the new content, so they show it before it is read, the lookups' tables following it
+    // to the rows it names.
+    fw::TDataSet* const showing = std::exchange(app::DBMine.ShowingStoredRecord, this);
+    base::TryFinally([&] { ShowChangeNow(); }, [&] { app::DBMine.ShowingStoredRecord = showing; });
     app::ShowInfo(fresh.Values.empty() || fresh.Key != shown.Key ? RecordDeletedText : RecordChangedText);
     throw base::Abort();
 }

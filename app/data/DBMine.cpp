@@ -409,6 +409,9 @@ void InstallDataLayers() {
         DBMine.PostingDataSet = nullptr;
     };
     hooks.MasterMayFollow = [](fw::TMasterDataLink& link) {
+        if (DBMine.ShowingStoredRecord && link.DataSet() == DBMine.ShowingStoredRecord &&
+            link.DetailDataSet().State() == fw::dsBrowse)
+            return true;
         return !(DBMine.PostInProgress && DBMine.PostingDataSet &&
                  DBMine.PostingDataSet != &link.DetailDataSet());
     };

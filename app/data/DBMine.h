@@ -210,6 +210,9 @@ struct DBMineState {
     bool MultiUser = false;
     bool PostInProgress = false;
     fw::TDataSet* PostingDataSet = nullptr;
+    // The dataset showing its record as another station stored it (an edit found it changed), while its
+    // controls are told: its details holding nothing pending follow it, a post helper running or not.
+    fw::TDataSet* ShowingStoredRecord = nullptr;
     // The eight lock words.
     TLock OpenDbLokalLock;
     TLock OpenDbGlobalLock;

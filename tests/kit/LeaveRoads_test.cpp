@@ -92,6 +92,30 @@ protected:
     void PostWhatIsLeft() {
         if (form->isVisible() && (T().State() == fw::dsEdit || T().State() == fw::dsInsert)) T().Post();
     }
+    // A lookup posts the value it settles: once left, by any road, it holds no edit of the record (one the
+    // form's reaction needed included), and another station may edit the record at once.
+    void LeftNoEditOpen(fw::Control& c) {
+        if (!dynamic_cast<kit::LookupControl*>(&c)) return;
+        if (form->isVisible()) {
+            EXPECT_NE(T().State(), fw::dsEdit) << "no edit the user did not start is left open";
+            EXPECT_FALSE(form->tSifre->ControlsDisabled());
+        }
+        fw::TTable other;
+        Setup(other, "Global", "SIFRE.DB");
+        other.SetIndexFieldNames("Sifra");
+        other.Open();
+        other.SetKey();
+        other.FieldByName("Sifra").SetAsString("A3");
+        ASSERT_TRUE(other.GotoKey());
+        std::string refusal;
+        try {
+            other.Edit();
+            other.Cancel();
+        } catch (const std::exception& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal, "") << "another station edits the record";
+    }
     std::vector<std::string> Controls() {
         std::vector<std::string> list;
         for (const Change& c : changes)
@@ -124,10 +148,45 @@ TEST_F(LeaveRoadsTest, EveryRoadRunsTheFormsReactionOnceWithTheValueInTheRecord)
             EXPECT_EQ(runs, 1) << "the form reacts once";
             EXPECT_EQ(seen, change.Stored) << "to the value in the record";
             EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+            LeftNoEditOpen(c);
             PostWhatIsLeft();
             EXPECT_EQ(Stored(change.Code, change.Field), change.Stored);
         });
     EXPECT_GE(cases, 100);
+    // A lookup's code emptied: the field is cleared, and the form reacts to that once; what its reaction
+    // writes into the record is stored with it.
+    std::vector<std::string> lookups;
+    for (const std::string& name : Controls())
+        if (dynamic_cast<kit::LookupControl*>(Named(name.c_str()))) lookups.push_back(name);
+    ASSERT_EQ(lookups.size(), 3u);
+    const auto emptied = [&](const std::string& name, const LeaveWay& way) {
+        StartAgain();
+        fw::Control& c = *Named(name.c_str());
+        if (!Takes(c, way)) return;
+        T().Edit();
+        T().FieldByName("Grupa").SetAsInteger(2);
+        T().Post();
+        ASSERT_EQ(Stored("A3", "Grupa"), "2");
+        int runs = 0;
+        std::string seen = "(not run)";
+        React(c, [&](fw::Component&) {
+            ++runs;
+            seen = T().FieldByName("Grupa").AsString();
+            T().FieldByName("Naziv").SetAsString("Bez grupe");
+        });
+        testsupport::ChangeValue(c, "");
+        QTest::keyClick(&c.Widget(), Qt::Key_Backspace);
+        ASSERT_EQ(dynamic_cast<fw::Edit&>(c).Text(), "");
+        way.Take(*form, form->eNaziv);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(seen, "");
+        EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+        LeftNoEditOpen(c);
+        PostWhatIsLeft();
+        EXPECT_EQ(Stored("A3", "Grupa"), "");
+        EXPECT_EQ(Stored("A3", "Naziv"), "Bez grupe");
+    };
+    testsupport::ForEachControlAndWay(lookups, testsupport::LeaveWays(), emptied);
 }
 
 TEST_F(LeaveRoadsTest, ARefusalKeepsTheUserOnTheValueWithTheRecordAsItWasOnEveryRoad) {

@@ -470,6 +470,8 @@ TEST_F(HeldRecordTest, EveryControlTellsTheLockAtTheFirstRefusedKeyOnce) {
             watching.OnInfo = [&] {
                 whileTold = {form->eNaziv->Text(), dynamic_cast<fw::Edit&>(*Named("eGrupaBroj")).Text(),
                              dynamic_cast<fw::Memo&>(*Named("mOpis")).Text()};
+                for (const char* lookup : {"cGrupa", "cGrupa2", "cGrupa3"})
+                    whileTold.push_back(dynamic_cast<fw::Edit&>(*Named(lookup)).Text());
             };
             if (!beforeEntry) control->SetFocus();
             OtherStation([](fw::TTable& other) {
@@ -485,7 +487,8 @@ TEST_F(HeldRecordTest, EveryControlTellsTheLockAtTheFirstRefusedKeyOnce) {
             else
                 Type(kind.Keys);
             EXPECT_EQ(Shown(), (std::vector<std::string>{kit::RecordChangedText}));
-            EXPECT_EQ(whileTold, (std::vector<std::string>{"Novo", "2", "PP"})) << "the new content is shown";
+            EXPECT_EQ(whileTold, (std::vector<std::string>{"Novo", "2", "PP", "G2", "G2", "G2"}))
+                << "the new content is shown";
             // Changed before the entry, the entry itself is refused: the keys go into the fresh record.
             if (!kind.AfterChange.empty() && !beforeEntry) {
                 QWidget* typedInto = fwtest::FocusTarget(*form);
