@@ -6,6 +6,7 @@
 #include "windows/storage/StoredTable.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace orders {
@@ -88,12 +89,16 @@ double IznosReda(const StoredTable& stavke, const engine::Row& r) {
     return static_cast<double>(stavke.Int(r, "Kolicina")) * Realni(stavke, r, "Cijena");
 }
 
+double ZaokruzenIznos(double zbroj) {
+    return std::fabs(zbroj) < 1e13 ? std::round(zbroj * 100) / 100 : zbroj;
+}
+
 double IznosStavki(std::int32_t radniNalog) {
     StoredTable stavke(Lokal(), "STAVKERN.DB");
     double ukupno = 0;
     for (const engine::Row& r : stavke.Rows({Value::Int(radniNalog)}))
         ukupno += IznosReda(stavke, r);
-    return ukupno;
+    return ZaokruzenIznos(ukupno);
 }
 
 void ZapisiIznos(std::int32_t radniNalog) {

@@ -29,8 +29,11 @@ void OznaciNeoptimiziran(std::int32_t radniNalog);
 bool Optimiziran(std::int32_t radniNalog);
 
 // The total of the order's stored items: quantity times price of every item with a quantity, a width and a
-// height.
+// height, in cents (ZaokruzenIznos).
 double IznosStavki(std::int32_t radniNalog);
+// A sum of prices rounded to the cent, as the prices are: the binary fractions' noise of the sum is not
+// stored (9900008843,539999 for 9900008843,54). Sums beyond cents' reach are kept as they are.
+double ZaokruzenIznos(double zbroj);
 // One item's share of it (a row of "STAVKERN").
 double IznosReda(const windows::StoredTable& stavke, const engine::Row& red);
 // Stores the items' total as the order's "Iznos" when it differs. A failure is told.

@@ -604,7 +604,7 @@ void DovrsiPrekinutePromjene() {
     for (const auto& [stavka, kopija] : kopije)
         (nalozi.count(stavka.first) ? neuskladjeni : napusteni).insert(stavka.first);
     for (const auto& [rn, n] : nalozi)
-        if (n.Iznos != iznosi[rn]) neuskladjeni.insert(rn);
+        if (n.Iznos != ZaokruzenIznos(iznosi[rn])) neuskladjeni.insert(rn);
     for (const std::int32_t rn : napusteni) {
         try {
             ObrisiSadrzajNaloga(rn, nullptr);

@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,8 @@ public:
                         std::to_string(key.second) + " that no item has");
         for (const auto& [rn, o] : orders) {
             const std::string order = "order " + std::to_string(rn) + ": ";
+            // The total is the items' sum in cents, as their prices are.
+            if (std::fabs(sums[rn]) < 1e13) sums[rn] = std::round(sums[rn] * 100) / 100;
             if (o.Iznos != sums[rn])
                 f.push_back(order + "Iznos " + std::to_string(o.Iznos) + ", items " +
                             std::to_string(sums[rn]));

@@ -222,6 +222,14 @@ TEST_F(Uskladjenje, AnItemWrittenByAnyDatasetKeepsItsCopyTheTotalAndTheFlag) {
         EXPECT_DOUBLE_EQ(ordertables::StoredOrders(root).Orders().at(RN).Iznos, 3 * 100.0);
     }
     EXPECT_THAT(Greske(), IsEmpty());
+
+    // Prices in cents make a total in cents: the sum's binary noise (505,29999999999995) is not stored.
+    for (const auto& [stavka, cijena] : {std::pair{4, 165.1}, {5, 310.2}})
+        ASSERT_EQ(Nova(*a, stavka,
+                       {{"Tip", 501}, {"Kolicina", 1}, {"Sirina", 800}, {"Visina", 900}, {"Cijena", cijena}}),
+                  "");
+    EXPECT_EQ(ordertables::StoredOrders(root).Orders().at(RN).Iznos, 505.3);
+    EXPECT_THAT(Greske(), IsEmpty());
 }
 
 TEST_F(Uskladjenje, AWriteTheTablesRefuseChangesNothing) {
