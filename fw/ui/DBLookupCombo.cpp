@@ -202,12 +202,7 @@ void DBLookupCombo::ShowDisplay(const std::string& text) {
         bool& b;
         ~Done() { b = false; }
     } done{showing_};
-    if (text != Text()) {
-        SetText(text);
-        // The record's value, come while the user is in the control (the lookup table reached the row only
-        // now, say): selected, so that the next key replaces it instead of being added to it.
-        if (hasFocus() && !ReadOnly()) SelectAll();
-    }
+    if (text != Text()) SetText(text);
     typed_ = false;
 }
 
