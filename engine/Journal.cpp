@@ -172,6 +172,7 @@ bool Journal::HoldsBeforeOrAfter(const Transaction& t, TableFiles& files) {
 }
 
 void Journal::MarkIdle(int fd) {
+    turnHead_.reset();
     const unsigned char idle[4] = {0, 0, 0, 0};
     WriteAll(fd, idle, 4, 16, path_.filename().string());
 }
@@ -260,6 +261,7 @@ Journal::~Journal() {
 }
 
 void Journal::Close() {
+    turnHead_.reset();
     fd_.Close();
     notesGeneration_ = 0;
 }
@@ -298,12 +300,19 @@ int Journal::Fd(bool create) {
     return fd_.Get();
 }
 
-std::uint64_t Journal::Generation() {
+Journal::Head Journal::ReadHead() {
+    if (turnHead_) return *turnHead_;
+    Head h;
     const int fd = Fd(false);
-    if (fd < 0) return 0;
-    unsigned char head[16];
-    if (!ReadAll(fd, head, sizeof head, 0) || std::memcmp(head, Magic, 8) != 0) return 0;
-    return codec::GetU64(head + 8);
+    unsigned char head[20];
+    if (fd >= 0 && ReadAll(fd, head, sizeof head, 0) && std::memcmp(head, Magic, 8) == 0)
+        h = {true, codec::GetU64(head + 8), codec::GetU32(head + 16)};
+    if (turn_) turnHead_ = h;
+    return h;
+}
+
+std::uint64_t Journal::Generation() {
+    return ReadHead().Generation;
 }
 
 // Reads the transaction the journal holds (pending or done); false when there is none, it is torn, or it
@@ -415,10 +424,8 @@ void Journal::KnowNotes(std::uint64_t generation, const unsigned char* notes, st
 }
 
 bool Journal::WritePending() {
-    const int fd = Fd(false);
-    unsigned char head[HeadBytes];
-    return fd >= 0 && ReadAll(fd, head, sizeof head, 0) && std::memcmp(head, Magic, 8) == 0 &&
-           codec::GetU32(head + 16) == Pending;
+    const Head h = ReadHead();
+    return h.Found && h.Status == Pending;
 }
 
 bool Journal::Recover(TableFiles& files) {
@@ -627,6 +634,7 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     if (base::Fs().Stat(fd, &st) != 0) ThrowIo(path_.filename().string(), errno);
     if (buf.size() > static_cast<std::uint64_t>(st.st_size))
         buf.resize((buf.size() + JournalPage - 1) / JournalPage * JournalPage, '\0');
+    turnHead_.reset(); // read again from here on, until the write is done
     try {
         WriteAll(fd, buf.data(), buf.size(), 0, path_.filename().string());
         Sync(fd, path_.filename().string());
@@ -649,12 +657,14 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     // Done: a journal that stays marked pending is only replayed again, byte for byte, by the next writer.
     try {
         MarkIdle(fd);
+        if (turn_) turnHead_ = Head{true, generation, Idle};
         // A big write (a new index, an emptied table) leaves no big journal behind.
         if (buf.size() > LargeJournal)
             base::Fs().Truncate(fd, HeadBytes);
         else
             KnowNotes(generation, codec::Bytes(buf) + notesAt, noteBytes);
     } catch (const Error&) {
+        turnHead_.reset();
     }
     return generation;
 }

@@ -99,12 +99,26 @@ public:
     // before the journal is on disk leaves the files as they were; one after it is mended by applying the
     // journal once more, and only reported when that fails too (the next writer or opener then replays it).
     std::uint64_t Commit(const Transaction& t, TableFiles& files);
+    // A write's turn, from the moment its writer holds the write and apply locks until it lets them go:
+    // meanwhile only this journal's own writes change the head, so it is read once a turn.
+    void BeginTurn() { turn_ = true; }
+    void EndTurn() noexcept {
+        turn_ = false;
+        turnHead_.reset();
+    }
     void Close();
     // Deletes the journal file (no write pending; nobody else has the table open).
     void Remove();
 
 private:
+    struct Head {
+        bool Found = false; // a journal's head (else no journal, or not one)
+        std::uint64_t Generation = 0;
+        std::uint32_t Status = 0;
+    };
     int Fd(bool create);
+    // The head as the file holds it (within a turn, as read or written last).
+    Head ReadHead();
     // Writes the transaction into the files and syncs every file it touched.
     void Apply(const Transaction& t, TableFiles& files);
     void MarkIdle(int fd);
@@ -136,6 +150,8 @@ private:
     // them again.
     std::string_view knownNotes_;
     std::uint64_t notesGeneration_ = 0;
+    bool turn_ = false;
+    std::optional<Head> turnHead_;
 };
 
 } // namespace engine

@@ -76,10 +76,12 @@ void TableHandle::Write(const std::function<void()>& change) {
         image_->PrepareWrite();
         change();
     } catch (...) {
+        image_->EndWrite();
         image_->RecoverAfterFailure();
         lock_->Unlock(start, len);
         throw;
     }
+    image_->EndWrite();
     lock_->Unlock(start, len);
 }
 

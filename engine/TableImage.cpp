@@ -273,6 +273,7 @@ void TableImage::RequireOwnFile() {
 
 void TableImage::PrepareWrite() {
     if (files_.ReadOnly()) throw Error("Tablica " + name_ + " je samo za čitanje");
+    journal_.BeginTurn();
     // Before the journal is replayed or anything written: an unlinked file would take the write and lose it.
     RequireOwnFile();
     LookAfresh(true);

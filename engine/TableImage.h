@@ -74,6 +74,8 @@ public:
     // Under the write lock: replays an interrupted write and re-reads what another process changed.
     // Refused when the table's path no longer holds the .DB this image has open.
     void PrepareWrite();
+    // The write that PrepareWrite began is over (done or failed); the locks are let go next.
+    void EndWrite() noexcept { journal_.EndTurn(); }
     // Whether the table's path holds another file than the .DB open here, or none (one look at the path).
     bool ReplacedAtPath();
     // Refuses, naming the table, what would go on with a .DB that is no longer the table's.
