@@ -262,6 +262,7 @@ Journal::~Journal() {
 
 void Journal::Close() {
     turnHead_.reset();
+    turnSize_.reset();
     fd_.Close();
     notesGeneration_ = 0;
 }
@@ -273,9 +274,14 @@ void Journal::Remove() {
 
 int Journal::Fd(bool create) {
     if (fd_) {
-        // The last open elsewhere may have removed an idle journal: never write into a deleted file.
+        // The last open elsewhere may have removed an idle journal: never write into a deleted file. (No open
+        // removes it while a writer holds its turn.)
+        if (turnSize_) return fd_.Get();
         struct stat st {};
-        if (base::Fs().Stat(fd_.Get(), &st) == 0 && st.st_nlink > 0) return fd_.Get();
+        if (base::Fs().Stat(fd_.Get(), &st) == 0 && st.st_nlink > 0) {
+            if (turn_) turnSize_ = st.st_size;
+            return fd_.Get();
+        }
         Close();
     }
     // Every block a large table reads asks for the generation: while there is no journal, asking the folder
@@ -630,11 +636,17 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     codec::PutU64(p + 24, sum);
     // The journal file only grows, in whole pages: a write into the same bytes changes nothing but
     // them, so its sync need not carry the file's size to the disk as well.
-    struct stat st {};
-    if (base::Fs().Stat(fd, &st) != 0) ThrowIo(path_.filename().string(), errno);
-    if (buf.size() > static_cast<std::uint64_t>(st.st_size))
+    std::int64_t size = turnSize_.value_or(-1);
+    if (size < 0) {
+        struct stat st {};
+        if (base::Fs().Stat(fd, &st) != 0) ThrowIo(path_.filename().string(), errno);
+        size = st.st_size;
+    }
+    if (buf.size() > static_cast<std::uint64_t>(size))
         buf.resize((buf.size() + JournalPage - 1) / JournalPage * JournalPage, '\0');
-    turnHead_.reset(); // read again from here on, until the write is done
+    // Read again from here on, until the write is done.
+    turnHead_.reset();
+    turnSize_.reset();
     try {
         WriteAll(fd, buf.data(), buf.size(), 0, path_.filename().string());
         Sync(fd, path_.filename().string());
@@ -657,14 +669,19 @@ std::uint64_t Journal::Commit(const Transaction& whole, TableFiles& files) {
     // Done: a journal that stays marked pending is only replayed again, byte for byte, by the next writer.
     try {
         MarkIdle(fd);
-        if (turn_) turnHead_ = Head{true, generation, Idle};
         // A big write (a new index, an emptied table) leaves no big journal behind.
         if (buf.size() > LargeJournal)
             base::Fs().Truncate(fd, HeadBytes);
         else
             KnowNotes(generation, codec::Bytes(buf) + notesAt, noteBytes);
+        if (turn_) {
+            turnHead_ = Head{true, generation, Idle};
+            turnSize_ = buf.size() > LargeJournal ? static_cast<std::int64_t>(HeadBytes)
+                                                  : std::max(size, static_cast<std::int64_t>(buf.size()));
+        }
     } catch (const Error&) {
         turnHead_.reset();
+        turnSize_.reset();
     }
     return generation;
 }

@@ -105,6 +105,7 @@ public:
     void EndTurn() noexcept {
         turn_ = false;
         turnHead_.reset();
+        turnSize_.reset();
     }
     void Close();
     // Deletes the journal file (no write pending; nobody else has the table open).
@@ -152,6 +153,7 @@ private:
     std::uint64_t notesGeneration_ = 0;
     bool turn_ = false;
     std::optional<Head> turnHead_;
+    std::optional<std::int64_t> turnSize_; // the open file's, looked at in this turn (still named)
 };
 
 } // namespace engine
