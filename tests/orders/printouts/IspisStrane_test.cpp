@@ -103,34 +103,69 @@ TEST_F(IspisStrane, WorkOrderPicturesInARowAndEveryBarRuledUnderItsRest) {
 }
 
 // Wherever the page turns in the lists, an article's heading goes to the next page with its first row
-// rather than stand alone at the foot of the page.
-TEST_F(IspisStrane, AListHeadingNeverStandsAloneAtThePagesFoot) {
-    TriStavke();
-    std::vector<std::string> sami;
+// rather than stand alone at the foot of the page; and a row that wraps (a long colour code) stays whole
+// on one page, with its bar's rule under its last line: every line below a page's column head and below
+// a bar's rule begins a row or is a heading, never the rest of a row.
+class IspisStraneBoje : public IspisStrane, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(IspisStraneBoje, AListHeadingNeverStandsAloneAtThePagesFoot) {
+    std::vector<std::string> sami, rasjeceni;
     int stranica = 0;
+    boja = GetParam();
+    TriStavke();
     for (double dno = 20; dno <= 200; dno += 1.5) {
         Prn().SetMarginBottom(dno);
         ASSERT_TRUE(IspisNaloga(ispistest::RN, false, {}));
         const int tijelo = Prn().MarginTopPixels() + Prn().PageBottomPixels();
-        for (int n = 2; n < Prn().PageCount(); ++n, ++stranica) {
+        for (int n = 2; n <= Prn().PageCount(); ++n, ++stranica) {
+            const std::string gdje = std::to_string(dno) + " mm, page " + std::to_string(n) + ": ";
+            const auto tekstovi = Texts(Prn().Pages(n));
+            const auto* prozor = printtest::Find(tekstovi, "Prozor");
+            ASSERT_NE(prozor, nullptr) << gdje;
+            // The texts of the body's line that lies within a line below y, left to right.
+            const auto redak = [&](int y) {
+                int prvi = tijelo;
+                for (const auto& t : tekstovi)
+                    if (t.Y > y && t.Y <= y + Prn().LineHeight() && t.Y < prvi) prvi = t.Y;
+                std::string tekst;
+                bool pocetak = false;
+                for (const auto& t : tekstovi)
+                    if (t.Y == prvi) {
+                        tekst += t.Text + "|";
+                        pocetak = pocetak || t.X == prozor->X || t.Text.rfind("Artikl: ", 0) == 0 ||
+                                  t.Text.rfind("***", 0) == 0;
+                    }
+                return std::pair(tekst, pocetak || tekst.empty());
+            };
+            // Below the column head (and its empty line), and below every rule of a bar.
+            std::vector<int> granice{prozor->Y + Prn().LineHeight()};
+            for (int y : Crte(Prn().Pages(n), 180))
+                if (y > prozor->Y + Prn().LineHeight()) granice.push_back(y);
+            for (int y : granice) {
+                const auto [tekst, pocetak] = redak(y);
+                if (!pocetak) rasjeceni.push_back(gdje + tekst);
+            }
+            if (n == Prn().PageCount()) continue;
             // The body's last line: its texts left to right.
             int zadnji = -1;
             std::string tekst;
-            for (const auto& t : Texts(Prn().Pages(n))) {
+            for (const auto& t : tekstovi) {
                 if (t.Y >= tijelo || t.Y < zadnji) continue;
                 if (t.Y > zadnji) tekst.clear();
                 zadnji = t.Y;
                 tekst += t.Text + "|";
             }
-            if (tekst.rfind("Artikl: ", 0) == 0 || tekst.rfind("***", 0) == 0)
-                sami.push_back(std::to_string(dno) + " mm, page " + std::to_string(n) + ": " + tekst);
+            if (tekst.rfind("Artikl: ", 0) == 0 || tekst.rfind("***", 0) == 0) sami.push_back(gdje + tekst);
         }
         preview->Close();
         Prn().Clear();
     }
     EXPECT_GT(stranica, 100);
     EXPECT_THAT(sami, IsEmpty());
+    EXPECT_THAT(rasjeceni, IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(, IspisStraneBoje, ::testing::Values("BIJELA", "BIJELA GLATKA RAL 9016 MAT"));
 
 // Wherever the page printer turns a full page by itself just before a printout starts a part on a page of
 // its own (the lists after the pictures, the glass list after the bars, the instructions after the
