@@ -414,6 +414,33 @@ TEST_F(IspisStrane, GlassSheetsEachOnAPageDrawnFromTheBottomEdge) {
     const auto r3 = Pravokutnici(Prn().Pages(3));
     ASSERT_EQ(r3.size(), 2u);
     EXPECT_EQ(r3[1]->Points[0], QPoint(l, t));
+    Prn().Clear();
+
+    // Names as long as the registers hold make the box taller than the fifth of the page the picture
+    // leaves: the sheets are drawn smaller, and each keeps its whole box on its own page.
+    const ArtiklIspisa dugi{true,
+                            "IZO-4-16-4-LOW-E-ARGON-KALJENO",
+                            "Izo staklo kaljeno s low-e premazom i argonom, četiri-16-4 mm",
+                            true,
+                            2000,
+                            3000};
+    const PodaciListeStakla daleko{
+        "Stolarija i staklarija Horvat i sinovi d.o.o. za proizvodnju i ugradnju prozora",
+        "Donja Stubica, Ulica Matije Gupca 123 bb", false, 3};
+    Prn().BeginDoc();
+    IspisListeStakla(Prn(), prva, dugi, daleko, true);
+    IspisListeStakla(Prn(), druga, dugi, daleko, false);
+    Prn().EndDoc();
+    ASSERT_EQ(Prn().PageCount(), 3);
+    for (int n = 1; n <= 3; ++n) {
+        const auto ploca = Pravokutnici(Prn().Pages(n));
+        ASSERT_FALSE(ploca.empty()) << n;
+        EXPECT_EQ(ploca[0]->Points[0], QPoint(l, t)) << n;
+        EXPECT_LT(ploca[0]->Points[1].y(), t + Prn().UnitsToPixelsY(3000 * s)) << n;
+        const std::string t = tekst(n);
+        for (const char* oznaka : {"Aplikacija:", "Korisnik:", "Artikl:", "Dimenzija:", "Okretno:", "|3 mm|"})
+            EXPECT_NE(t.find(oznaka), std::string::npos) << oznaka << " on page " << n << ": " << t;
+    }
 }
 
 // The cutting lists print a glass run's sheets as the run laid them out, and nothing else: the glass list
