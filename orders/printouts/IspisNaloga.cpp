@@ -124,13 +124,16 @@ public:
         while (prn_.CurrentY < kraj && prn_.CurrentPage() == strana)
             prn_.NewLine();
         prn_.SetFont(Pismo(prn_, "Times New Roman CE", true));
-        const std::vector<std::string> redovi = RedoviTeksta(n_.Naputak);
-        const int potrebno = (2 + static_cast<int>(redovi.size())) * prn_.LineHeight();
-        if (prn_.CurrentY + potrebno > prn_.PageBottomPixels()) prn_.NewPageForPart();
-        prn_.WriteLine("Ukupno: " + Cijena(n_.Iznos));
-        prn_.WriteLine("Naputak:");
         prn_.TableGrid = false;
         prn_.SetTableFormat("<10|<160");
+        const std::vector<std::string> redovi = RedoviTeksta(n_.Naputak);
+        // The instructions' lines as they wrap in their column.
+        int redaka = 2;
+        for (const std::string& r : redovi)
+            redaka += prn_.TableLineCount("|" + r);
+        if (prn_.CurrentY + redaka * prn_.LineHeight() > prn_.PageBottomPixels()) prn_.NewPageForPart();
+        prn_.WriteLine("Ukupno: " + Cijena(n_.Iznos));
+        prn_.WriteLine("Naputak:");
         for (const std::string& r : redovi)
             prn_.WriteTableLine("|" + r);
     }

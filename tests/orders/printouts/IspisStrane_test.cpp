@@ -293,6 +293,34 @@ TEST_F(IspisStrane, AnOffersInstructionsKeepTheirColumnOverEveryPage) {
             }
     EXPECT_EQ(redova, 70);
     EXPECT_EQ(lijevo.size(), 1u) << "the instructions' column: " << ::testing::PrintToString(lijevo);
+
+    // Instructions that fit a page are never parted from their total, also when their lines wrap in the
+    // column: they start on a page of their own when they do not fit below the pictures.
+    ordertables::ChangeRow(root, "Lokal", "RADNINAL.DB", {engine::Value::Int(ispistest::RN)},
+                           {{"Naputak", engine::Value::Text(std::string())}});
+    Prn().Clear();
+    ASSERT_TRUE(IspisNaloga(ispistest::RN, true, {}));
+    const int prazna = Prn().PageCount();
+    std::vector<std::string> rastavljeni;
+    for (int redaka = 1; redaka <= 40; ++redaka) {
+        naputak.clear();
+        for (int i = 1; i <= redaka; ++i)
+            naputak += "Redak " + std::to_string(i) +
+                       ": ugradnja na gradilištu s dobavom, montažom i brtvljenjem svih spojeva, čišćenje i "
+                       "odvoz otpada te završna kontrola uključeni su u cijenu\r\n";
+        ordertables::ChangeRow(root, "Lokal", "RADNINAL.DB", {engine::Value::Int(ispistest::RN)},
+                               {{"Naputak", engine::Value::Text(naputak)}});
+        preview->Close();
+        Prn().Clear();
+        ASSERT_TRUE(IspisNaloga(ispistest::RN, true, {}));
+        if (Prn().PageCount() > prazna + 1) break; // longer than a page
+        std::set<int> strane;
+        for (int n = 1; n <= Prn().PageCount(); ++n)
+            for (const auto& t : Texts(Prn().Pages(n)))
+                if (t.Text.rfind("Ukupno:", 0) == 0 || t.Text.rfind("Redak ", 0) == 0) strane.insert(n);
+        if (strane.size() != 1) rastavljeni.push_back(std::to_string(redaka) + " lines");
+    }
+    EXPECT_THAT(rastavljeni, IsEmpty());
 }
 
 TEST_F(IspisStrane, RefusalsAndFailuresLeaveNothingOpen) {
