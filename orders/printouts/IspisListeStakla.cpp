@@ -217,6 +217,11 @@ bool PrijenosPodatakaStakla(std::int32_t radniNalog, const PostavkeStakla& posta
 bool IspisStakla(std::int32_t radniNalog, const std::vector<ListaStakla>& liste, const NacinIspisa& nacin) {
     TPagePrinter& prn = PisacIspisa();
     if (!MozeIspis(prn)) return false;
+    int ploca = 0;
+    for (const ListaStakla& lista : liste)
+        ploca += std::max(0, lista.Raspored.BrojPloca);
+    // Every pane larger than its sheet, as the run has told: no sheet, so no page of a head and foot alone.
+    if (ploca == 0) return false;
     try {
         DokumentIspisa dokument(prn, nacin);
         const std::optional<NalogZaIspis> n = CitajNalogZaIspis(radniNalog);
@@ -235,9 +240,6 @@ bool IspisStakla(std::int32_t radniNalog, const std::vector<ListaStakla>& liste,
         for (const ListaStakla& lista : liste)
             kodovi.push_back(lista.Artikl);
         const std::map<std::int32_t, ArtiklIspisa> artikli = CitajArtikleIspisa(kodovi);
-        int ploca = 0;
-        for (const ListaStakla& lista : liste)
-            ploca += std::max(0, lista.Raspored.BrojPloca);
         dokument.Pocni(nullptr, ploca);
         bool prvi = true;
         for (const ListaStakla& lista : liste) {

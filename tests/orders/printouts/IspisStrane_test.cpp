@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(, IspisStraneBoje, ::testing::Values("BIJELA", "BIJELA 
 // Wherever the page printer turns a full page by itself just before a printout starts a part on a page of
 // its own (the lists after the pictures, the glass list after the bars, the instructions after the
 // pictures, every glass sheet after the first), that page carries the part: no page of the work order, the
-// offer or the glass sheets holds only its head and foot.
+// offer or the glass sheets holds only its head and foot, nor does a glass printout of no sheet.
 TEST_F(IspisStrane, NoPageIsLeftWithOnlyItsHeadAndFoot) {
     std::string naputak;
     for (int i = 1; i <= 40; ++i)
@@ -188,6 +188,10 @@ TEST_F(IspisStrane, NoPageIsLeftWithOnlyItsHeadAndFoot) {
     ploce.Raspored.Izresci = {{1, 1, 0, 0, 1000, 1500}, {2, 2, 0, 0, 2000, 3000}, {3, 3, 0, 0, 500, 500}};
     const ArtiklIspisa artikl{true, "A201", "Float 4 mm", true, 2000, 3000};
     const PodaciListeStakla podaci{"Stolarija", "Zagreb", false, 3};
+    ListaStakla bezPloce = ploce;
+    bezPloce.Raspored.BrojPloca = 0;
+    bezPloce.Raspored.Izresci.clear();
+    bezPloce.Raspored.Izostavljeni = {{{1, 2500, 3500}, PaneFault::LargerThanSheet}};
 
     std::vector<std::string> prazne;
     int stranica = 0;
@@ -225,6 +229,9 @@ TEST_F(IspisStrane, NoPageIsLeftWithOnlyItsHeadAndFoot) {
         IspisListeStakla(Prn(), ploce, artikl, podaci, true);
         Prn().EndDoc();
         provjeri("glass sheets");
+        // A glass run whose every pane is larger than its sheet has no sheet to print.
+        EXPECT_FALSE(IspisStakla(ispistest::RN, {bezPloce}, {}));
+        provjeri("glass sheets of panes left out");
     }
     EXPECT_GT(stranica, 500);
     EXPECT_THAT(prazne, IsEmpty());
