@@ -186,6 +186,8 @@ public:
     void WriteText(const std::string& text);
     void WriteLine(const std::string& text);
     void WriteTableLine(const std::string& text);
+    // The lines WriteTableLine would take for the row in the table format and font in force.
+    int TableLineCount(const std::string& text) const;
     // Left and Width in whole measure units, Left from the left margin.
     void DrawCellFrame(int left, int width, bool topEdge, bool bottomEdge);
     void DrawFrame(double left, double top, double right, double bottom, bool topEdge, bool bottomEdge);
@@ -283,6 +285,7 @@ private:
     void WriteWrapped(const std::string& text, bool newLines);
     std::string FitText(const std::string& s, int maxWidth) const;
     void SplitAtWidth(std::string& line, std::string& rest, bool dropBlank, int width) const;
+    std::string NextCellLine(std::string& cell, int width) const;
     std::string Expanded(const std::string& cell) const;
     void DrawCellFrameAt(int x, int width, bool topEdge, bool bottomEdge);
     void ReparseFriendly(bool header);

@@ -17,6 +17,47 @@ struct Column {
 
 } // namespace
 
+// The part of a cell that goes on the row's next line, taken off the cell: the words that fit the column,
+// up to a line feed, when words wrap; else the text cut to the column, and nothing left.
+std::string TPagePrinter::NextCellLine(std::string& cell, int width) const {
+    std::string part;
+    if (!WordWrap) {
+        part = FitText(cell, width);
+        cell.clear();
+        return part;
+    }
+    SplitAtWidth(part, cell, false, width);
+    const std::size_t feed = part.find('\n');
+    if (feed != std::string::npos) {
+        std::string after = part.substr(feed + 1);
+        part.erase(feed);
+        if (!part.empty() && part.back() == '\r') part.pop_back();
+        cell = cell.empty() ? after : after + " " + cell;
+    }
+    return part;
+}
+
+int TPagePrinter::TableLineCount(const std::string& text) const {
+    std::vector<int> widths;
+    for (const std::string& token : SplitTokens(tableFormat_, TokenSeparator))
+        widths.push_back(UnitsToPixelsX(std::fabs(ParseColumn(token, DefaultColWidth).Width)));
+    std::vector<std::string> cells = SplitTokens(text, TokenSeparator);
+    cells.resize(std::max(cells.size(), widths.size()));
+    for (std::string& cell : cells)
+        cell = Expanded(cell);
+    int lines = 0;
+    bool more;
+    do {
+        more = false;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            NextCellLine(cells[i], widths[i]);
+            if (!cells[i].empty()) more = true;
+        }
+        ++lines;
+    } while (more);
+    return lines;
+}
+
 void TPagePrinter::WriteTableLine(const std::string& text) {
     // The columns are read once: a page head written during a page break inside this row may change the
     // table format and grid for its own rows.
@@ -40,23 +81,10 @@ void TPagePrinter::WriteTableLine(const std::string& text) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Column& column = columns[i];
             const int cw = column.Width;
-            std::string part;
             std::string& cell = cells[i];
             if (cell.find("{$") != std::string::npos) cell = Expanded(cell);
-            if (WordWrap) {
-                SplitAtWidth(part, cell, false, cw);
-                const std::size_t feed = part.find('\n');
-                if (feed != std::string::npos) {
-                    std::string after = part.substr(feed + 1);
-                    part.erase(feed);
-                    if (!part.empty() && part.back() == '\r') part.pop_back();
-                    cell = cell.empty() ? after : after + " " + cell;
-                }
-                if (!cell.empty()) more = true;
-            } else {
-                part = FitText(cell, cw);
-                cell.clear();
-            }
+            const std::string part = NextCellLine(cell, cw);
+            if (!cell.empty()) more = true;
             const int tw = canvas_.TextWidth(part);
             int offset = column.Format.Align == fw::Alignment::taRightJustify ? cw - tw
                          : column.Format.Align == fw::Alignment::taCenter     ? (cw - tw) >> 1

@@ -119,23 +119,43 @@ std::vector<std::vector<const TIzrezak*>> PoPlocama(const SheetLayout& r) {
     return out;
 }
 
-void TablicaPloce(TPagePrinter& prn, const ListaStakla& lista, const ArtiklIspisa& artikl,
-                  const PodaciListeStakla& podaci, const std::vector<const TIzrezak*>& izresci) {
+constexpr const char* FormatTablice = ">30|<60|>30|<60";
+
+// The rows of the boxed table under a sheet.
+std::vector<std::string> RedoviTablice(const ListaStakla& lista, const ArtiklIspisa& artikl,
+                                       const PodaciListeStakla& podaci,
+                                       const std::vector<const TIzrezak*>& izresci) {
     const SheetLayout& r = lista.Raspored;
     const std::size_t naPloci = izresci.size();
     const std::size_t svih = r.Izresci.size() + r.Izostavljeni.size();
+    return {std::string("Aplikacija:|Lumeno|Autor:|") + Autor,
+            "Korisnik:|" + podaci.Poduzece + "|Mjesto:|" + podaci.Mjesto,
+            "Artikl:|" + artikl.Sifra + " " + artikl.Naziv + "|Iskorištenje:|" + Iskoristenje(r, izresci) +
+                " %",
+            "Dimenzija:|" + std::to_string(r.SirinaPloce) + " x " + std::to_string(r.VisinaPloce) +
+                " mm|Elemenata:|" + std::to_string(naPloci) + " od " + std::to_string(svih),
+            std::string("Okretno:|") + (podaci.Okretno ? "DA" : "NE") + "|Rezna ploča:|" +
+                std::to_string(podaci.Rez) + " mm"};
+}
+
+void TablicaPloce(TPagePrinter& prn, const std::vector<std::string>& redovi) {
     const bool mreza = prn.TableGrid;
     prn.TableGrid = true;
-    prn.SetTableFormat(">30|<60|>30|<60");
-    prn.WriteTableLine(std::string("Aplikacija:|Lumeno|Autor:|") + Autor);
-    prn.WriteTableLine("Korisnik:|" + podaci.Poduzece + "|Mjesto:|" + podaci.Mjesto);
-    prn.WriteTableLine("Artikl:|" + artikl.Sifra + " " + artikl.Naziv + "|Iskorištenje:|" +
-                       Iskoristenje(r, izresci) + " %");
-    prn.WriteTableLine("Dimenzija:|" + std::to_string(r.SirinaPloce) + " x " + std::to_string(r.VisinaPloce) +
-                       " mm|Elemenata:|" + std::to_string(naPloci) + " od " + std::to_string(svih));
-    prn.WriteTableLine(std::string("Okretno:|") + (podaci.Okretno ? "DA" : "NE") + "|Rezna ploča:|" +
-                       std::to_string(podaci.Rez) + " mm");
+    prn.SetTableFormat(FormatTablice);
+    for (const std::string& red : redovi)
+        prn.WriteTableLine(red);
     prn.TableGrid = mreza;
+}
+
+// The lines the box takes, its rows wrapped in their columns.
+int RedakaTablice(TPagePrinter& prn, const std::vector<std::string>& redovi) {
+    const std::string format = prn.TableFormat();
+    prn.SetTableFormat(FormatTablice);
+    int n = 0;
+    for (const std::string& red : redovi)
+        n += prn.TableLineCount(red);
+    prn.SetTableFormat(format);
+    return n;
 }
 
 } // namespace
@@ -153,17 +173,29 @@ void IspisListeStakla(TPagePrinter& prn, const ListaStakla& lista, const ArtiklI
     const SheetLayout& r = lista.Raspored;
     if (r.SirinaPloce <= 0 || r.VisinaPloce <= 0) return;
     // At most the usable width (less a little) and four fifths of the usable height.
-    const double mjerilo =
+    double mjerilo =
         std::min((prn.UsableWidth() - 5) / r.SirinaPloce, 0.8 * prn.UsableHeight() / r.VisinaPloce);
     const std::vector<std::vector<const TIzrezak*>> poPlocama = PoPlocama(r);
+    std::vector<std::vector<std::string>> tablice;
+    int redaka = 0;
+    for (int ploca = 1; ploca <= r.BrojPloca; ++ploca) {
+        tablice.push_back(RedoviTablice(lista, artikl, podaci, poPlocama[static_cast<std::size_t>(ploca)]));
+        redaka = std::max(redaka, RedakaTablice(prn, tablice.back()));
+    }
     for (int ploca = 1; ploca <= r.BrojPloca; ++ploca) {
         const std::vector<const TIzrezak*>& izresci = poPlocama[static_cast<std::size_t>(ploca)];
         if (!prviUDokumentu || ploca > 1) prn.NewPageForPart();
+        if (ploca == 1) {
+            // Long names make the box taller than the fifth the picture leaves: the picture is drawn
+            // smaller so that each sheet keeps its box on its page (where the page has room for the box).
+            const int mjesto = prn.PageBottomPixels() - prn.CurrentY - (redaka + 1) * prn.LineHeight() - 1;
+            if (mjesto > 0) mjerilo = std::min(mjerilo, prn.PixelsToUnitsY(mjesto) / r.VisinaPloce);
+        }
         CrtezPloce crtez(prn, r, mjerilo, prn.MarginLeftPixels(), prn.MarginTopPixels() + prn.CurrentY);
         crtez.Nacrtaj(izresci);
         prn.CurrentY += crtez.Visina();
         prn.NewLine();
-        TablicaPloce(prn, lista, artikl, podaci, izresci);
+        TablicaPloce(prn, tablice[static_cast<std::size_t>(ploca - 1)]);
         if (korak) korak();
     }
 }
@@ -185,6 +217,11 @@ bool PrijenosPodatakaStakla(std::int32_t radniNalog, const PostavkeStakla& posta
 bool IspisStakla(std::int32_t radniNalog, const std::vector<ListaStakla>& liste, const NacinIspisa& nacin) {
     TPagePrinter& prn = PisacIspisa();
     if (!MozeIspis(prn)) return false;
+    int ploca = 0;
+    for (const ListaStakla& lista : liste)
+        ploca += std::max(0, lista.Raspored.BrojPloca);
+    // Every pane larger than its sheet, as the run has told: no sheet, so no page of a head and foot alone.
+    if (ploca == 0) return false;
     try {
         DokumentIspisa dokument(prn, nacin);
         const std::optional<NalogZaIspis> n = CitajNalogZaIspis(radniNalog);
@@ -203,9 +240,6 @@ bool IspisStakla(std::int32_t radniNalog, const std::vector<ListaStakla>& liste,
         for (const ListaStakla& lista : liste)
             kodovi.push_back(lista.Artikl);
         const std::map<std::int32_t, ArtiklIspisa> artikli = CitajArtikleIspisa(kodovi);
-        int ploca = 0;
-        for (const ListaStakla& lista : liste)
-            ploca += std::max(0, lista.Raspored.BrojPloca);
         dokument.Pocni(nullptr, ploca);
         bool prvi = true;
         for (const ListaStakla& lista : liste) {

@@ -21,6 +21,7 @@ using controls::TPagePrinter;
 constexpr const char* ObustavljenIspis = "Obustavljen nastavak Ispisa!!!";
 constexpr const char* FormatProfila = "<20|<30|<35|>20|>15|>15|>20|>25";
 constexpr const char* FormatStakla = "<20|<30|>30|>40|>30";
+constexpr const char* NaslovListe = "^180";
 constexpr double SirinaListe = 180;
 // Where the pictures begin on every page, below the order's head.
 constexpr double SlikeLijevo = 20, SlikeVrh = 55;
@@ -123,13 +124,16 @@ public:
         while (prn_.CurrentY < kraj && prn_.CurrentPage() == strana)
             prn_.NewLine();
         prn_.SetFont(Pismo(prn_, "Times New Roman CE", true));
-        const std::vector<std::string> redovi = RedoviTeksta(n_.Naputak);
-        const int potrebno = (2 + static_cast<int>(redovi.size())) * prn_.LineHeight();
-        if (prn_.CurrentY + potrebno > prn_.PageBottomPixels()) prn_.NewPageForPart();
-        prn_.WriteLine("Ukupno: " + Cijena(n_.Iznos));
-        prn_.WriteLine("Naputak:");
         prn_.TableGrid = false;
         prn_.SetTableFormat("<10|<160");
+        const std::vector<std::string> redovi = RedoviTeksta(n_.Naputak);
+        // The instructions' lines as they wrap in their column.
+        int redaka = 2;
+        for (const std::string& r : redovi)
+            redaka += prn_.TableLineCount("|" + r);
+        if (prn_.CurrentY + redaka * prn_.LineHeight() > prn_.PageBottomPixels()) prn_.NewPageForPart();
+        prn_.WriteLine("Ukupno: " + Cijena(n_.Iznos));
+        prn_.WriteLine("Naputak:");
         for (const std::string& r : redovi)
             prn_.WriteTableLine("|" + r);
     }
@@ -171,24 +175,29 @@ private:
                 // Headings go to the next page with their first row rather than stay alone at the foot
                 // (the reinforcements' heading is followed by its first article's).
                 if (i == 0 || redovi[i - 1].Vrsta != RedListe::Oblik::Naslov) {
-                    std::size_t naslova = 1;
-                    while (i + naslova < redovi.size() &&
-                           redovi[i + naslova].Vrsta == RedListe::Oblik::Naslov)
-                        ++naslova;
-                    if (!prn_.LinesFit(static_cast<int>(naslova) + 1)) prn_.NewPage();
+                    std::size_t j = i;
+                    int redaka = 0;
+                    for (; j < redovi.size() && redovi[j].Vrsta == RedListe::Oblik::Naslov; ++j)
+                        redaka += Redaka(redovi[j].Tekst, NaslovListe);
+                    if (j < redovi.size()) redaka += Redaka(redovi[j].Tekst, format);
+                    if (!prn_.LinesFit(redaka)) prn_.NewPage();
                 }
                 // Headings stand apart from the framed rows.
                 prn_.TableGrid = false;
-                prn_.SetTableFormat("^180");
+                prn_.SetTableFormat(NaslovListe);
                 prn_.WriteTableLine(r.Tekst);
                 prn_.SetTableFormat(format);
                 prn_.TableGrid = true;
                 dokument_.Korak();
                 continue;
             }
-            // The bar's rule is drawn first: the row's own line advance may already turn the page.
+            // A row whose code or colour wraps is kept whole on a page: a piece is read on its row.
+            const int redaka = Redaka(r.Tekst, format);
+            if (redaka > 1 && !prn_.LinesFit(redaka)) prn_.NewPage();
+            // The bar's rule, under the row's last line, is drawn first: the row's own line advance may
+            // already turn the page.
             if (r.KrajSipke) {
-                const int dnoTeksta = prn_.CurrentY +
+                const int dnoTeksta = prn_.CurrentY + (redaka - 1) * prn_.LineHeight() +
                                       ((prn_.LineHeight() - prn_.Canvas().FontHeight()) >> 1) +
                                       prn_.Canvas().FontHeight();
                 const double y = prn_.PixelsToUnitsY(dnoTeksta) + 1;
@@ -197,6 +206,15 @@ private:
             prn_.WriteTableLine(r.Tekst);
             dokument_.Korak();
         }
+    }
+
+    // The lines a list's row or heading takes in its format.
+    int Redaka(const std::string& tekst, const char* format) {
+        const std::string bio = prn_.TableFormat();
+        prn_.SetTableFormat(format);
+        const int n = prn_.TableLineCount(tekst);
+        prn_.SetTableFormat(bio);
+        return n;
     }
 
     std::string Natpis(const StavkaIspisa& s) const {

@@ -17,6 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::Value;
+
+// A text read for the pages. The page printer parts a table's row into its cells at "|", so a "|" of the
+// text itself would push the rest of the row into the next columns and lose its end: it is printed as the
+// look-alike broken bar and stays in its cell.
+std::string ZaIspis(std::string tekst) {
+    for (std::size_t i = tekst.find('|'); i != std::string::npos; i = tekst.find('|', i + 2))
+        tekst.replace(i, 1, "\u00A6");
+    return tekst;
+}
 using windows::StoredTable;
 
 // A table of the "Global" folder read row by row with its fields by name; a missing table holds nothing.
@@ -46,7 +55,7 @@ public:
     }
     std::string Tekst(const engine::Row& r, const std::string& ime) const {
         const Value& v = Polje(r, ime);
-        return v.IsText() ? v.AsText() : std::string();
+        return v.IsText() ? ZaIspis(v.AsText()) : std::string();
     }
 
 private:
@@ -56,7 +65,7 @@ private:
 
 std::string Tekst(StoredTable& t, const engine::Row& r, const std::string& ime) {
     const Value& v = r.at(static_cast<std::size_t>(t.Field(ime)));
-    return v.IsText() ? v.AsText() : std::string();
+    return v.IsText() ? ZaIspis(v.AsText()) : std::string();
 }
 
 double Realni(StoredTable& t, const engine::Row& r, const std::string& ime) {

@@ -63,7 +63,7 @@ protected:
                {"Mjesto", Value::Text("Zagreb")}});
         Upisi("Global", "SIF_BOJA.DB",
               {{"Partner", Value::Int(1)},
-               {"Sifra", Value::Text("BIJELA")},
+               {"Sifra", Value::Text(boja)},
                {"Code", Value::Int(nalogtest::Boja)}});
         Roba(101, 1, "Štok 60", 60, 6500);
         Roba(102, 2, "Krilo 70", 70, 6500);
@@ -85,6 +85,7 @@ protected:
 
     std::unique_ptr<controls::TIspis> preview;
     std::string narucioc = "Ivan Kovač";
+    std::string boja = "BIJELA";
 };
 
 } // namespace ispistest

@@ -83,7 +83,9 @@ protected:
 #define EXPECT_HAS_NOT(tekst, dio) EXPECT_EQ((tekst).find(dio), std::string::npos) << "unexpected: " << (dio)
 
 TEST_F(IspisPdf, WorkOrderOfferAndGlassListsOfAThreeItemOrder) {
-    TriStavke();
+    // A "|" of a text stays in its cell (the tables' cells are parted at "|").
+    narucioc = "Ivan Kovač | Sesvete";
+    TriStavke("Ugradnja na gradilištu.\r\nPlaćanje po predračunu | avans 30 %.");
 
     const std::string nalog =
         UPdf("nalog.pdf", [](const NacinIspisa& n) { return IspisNaloga(ispistest::RN, false, n); });
@@ -99,7 +101,7 @@ TEST_F(IspisPdf, WorkOrderOfferAndGlassListsOfAThreeItemOrder) {
     }
     // The order's head only above the pictures, the list's column head on each page of the list.
     EXPECT_HAS(slike, "Datum: 9.12.2026 Poduzeće: Stolarija Horvat d.o.o.");
-    EXPECT_HAS(slike, "Naručioc: Ivan Kovač Sistem: S3");
+    EXPECT_HAS(slike, "Naručioc: Ivan Kovač ¦ Sesvete Sistem: S3");
     EXPECT_HAS(slike, "Boja: BIJELA");
     EXPECT_HAS_NOT(profili, "Datum:");
     for (int n = 2; n <= 3; ++n)
@@ -138,7 +140,8 @@ TEST_F(IspisPdf, WorkOrderOfferAndGlassListsOfAThreeItemOrder) {
     EXPECT_HAS(ponuda, "1. tip: T-11 kom: 2");
     for (const char* cijena : {"1.250,50 DEM", "1.499,25 DEM", "1.749,25 DEM"})
         EXPECT_HAS(ponuda, cijena);
-    EXPECT_HAS(ponuda, "Ukupno: 5.749,50 DEM Naputak: Ugradnja na gradilištu. Plaćanje po predračunu.");
+    EXPECT_HAS(ponuda,
+               "Ukupno: 5.749,50 DEM Naputak: Ugradnja na gradilištu. Plaćanje po predračunu ¦ avans 30 %.");
     EXPECT_HAS_NOT(ponuda, "Ostatak");
     EXPECT_HAS_NOT(ponuda, "o. m.");
 

@@ -103,39 +103,74 @@ TEST_F(IspisStrane, WorkOrderPicturesInARowAndEveryBarRuledUnderItsRest) {
 }
 
 // Wherever the page turns in the lists, an article's heading goes to the next page with its first row
-// rather than stand alone at the foot of the page.
-TEST_F(IspisStrane, AListHeadingNeverStandsAloneAtThePagesFoot) {
-    TriStavke();
-    std::vector<std::string> sami;
+// rather than stand alone at the foot of the page; and a row that wraps (a long colour code) stays whole
+// on one page, with its bar's rule under its last line: every line below a page's column head and below
+// a bar's rule begins a row or is a heading, never the rest of a row.
+class IspisStraneBoje : public IspisStrane, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(IspisStraneBoje, AListHeadingNeverStandsAloneAtThePagesFoot) {
+    std::vector<std::string> sami, rasjeceni;
     int stranica = 0;
+    boja = GetParam();
+    TriStavke();
     for (double dno = 20; dno <= 200; dno += 1.5) {
         Prn().SetMarginBottom(dno);
         ASSERT_TRUE(IspisNaloga(ispistest::RN, false, {}));
         const int tijelo = Prn().MarginTopPixels() + Prn().PageBottomPixels();
-        for (int n = 2; n < Prn().PageCount(); ++n, ++stranica) {
+        for (int n = 2; n <= Prn().PageCount(); ++n, ++stranica) {
+            const std::string gdje = std::to_string(dno) + " mm, page " + std::to_string(n) + ": ";
+            const auto tekstovi = Texts(Prn().Pages(n));
+            const auto* prozor = printtest::Find(tekstovi, "Prozor");
+            ASSERT_NE(prozor, nullptr) << gdje;
+            // The texts of the body's line that lies within a line below y, left to right.
+            const auto redak = [&](int y) {
+                int prvi = tijelo;
+                for (const auto& t : tekstovi)
+                    if (t.Y > y && t.Y <= y + Prn().LineHeight() && t.Y < prvi) prvi = t.Y;
+                std::string tekst;
+                bool pocetak = false;
+                for (const auto& t : tekstovi)
+                    if (t.Y == prvi) {
+                        tekst += t.Text + "|";
+                        pocetak = pocetak || t.X == prozor->X || t.Text.rfind("Artikl: ", 0) == 0 ||
+                                  t.Text.rfind("***", 0) == 0;
+                    }
+                return std::pair(tekst, pocetak || tekst.empty());
+            };
+            // Below the column head (and its empty line), and below every rule of a bar.
+            std::vector<int> granice{prozor->Y + Prn().LineHeight()};
+            for (int y : Crte(Prn().Pages(n), 180))
+                if (y > prozor->Y + Prn().LineHeight()) granice.push_back(y);
+            for (int y : granice) {
+                const auto [tekst, pocetak] = redak(y);
+                if (!pocetak) rasjeceni.push_back(gdje + tekst);
+            }
+            if (n == Prn().PageCount()) continue;
             // The body's last line: its texts left to right.
             int zadnji = -1;
             std::string tekst;
-            for (const auto& t : Texts(Prn().Pages(n))) {
+            for (const auto& t : tekstovi) {
                 if (t.Y >= tijelo || t.Y < zadnji) continue;
                 if (t.Y > zadnji) tekst.clear();
                 zadnji = t.Y;
                 tekst += t.Text + "|";
             }
-            if (tekst.rfind("Artikl: ", 0) == 0 || tekst.rfind("***", 0) == 0)
-                sami.push_back(std::to_string(dno) + " mm, page " + std::to_string(n) + ": " + tekst);
+            if (tekst.rfind("Artikl: ", 0) == 0 || tekst.rfind("***", 0) == 0) sami.push_back(gdje + tekst);
         }
         preview->Close();
         Prn().Clear();
     }
     EXPECT_GT(stranica, 100);
     EXPECT_THAT(sami, IsEmpty());
+    EXPECT_THAT(rasjeceni, IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(, IspisStraneBoje, ::testing::Values("BIJELA", "BIJELA GLATKA RAL 9016 MAT"));
 
 // Wherever the page printer turns a full page by itself just before a printout starts a part on a page of
 // its own (the lists after the pictures, the glass list after the bars, the instructions after the
 // pictures, every glass sheet after the first), that page carries the part: no page of the work order, the
-// offer or the glass sheets holds only its head and foot.
+// offer or the glass sheets holds only its head and foot, nor does a glass printout of no sheet.
 TEST_F(IspisStrane, NoPageIsLeftWithOnlyItsHeadAndFoot) {
     std::string naputak;
     for (int i = 1; i <= 40; ++i)
@@ -153,6 +188,10 @@ TEST_F(IspisStrane, NoPageIsLeftWithOnlyItsHeadAndFoot) {
     ploce.Raspored.Izresci = {{1, 1, 0, 0, 1000, 1500}, {2, 2, 0, 0, 2000, 3000}, {3, 3, 0, 0, 500, 500}};
     const ArtiklIspisa artikl{true, "A201", "Float 4 mm", true, 2000, 3000};
     const PodaciListeStakla podaci{"Stolarija", "Zagreb", false, 3};
+    ListaStakla bezPloce = ploce;
+    bezPloce.Raspored.BrojPloca = 0;
+    bezPloce.Raspored.Izresci.clear();
+    bezPloce.Raspored.Izostavljeni = {{{1, 2500, 3500}, PaneFault::LargerThanSheet}};
 
     std::vector<std::string> prazne;
     int stranica = 0;
@@ -190,6 +229,9 @@ TEST_F(IspisStrane, NoPageIsLeftWithOnlyItsHeadAndFoot) {
         IspisListeStakla(Prn(), ploce, artikl, podaci, true);
         Prn().EndDoc();
         provjeri("glass sheets");
+        // A glass run whose every pane is larger than its sheet has no sheet to print.
+        EXPECT_FALSE(IspisStakla(ispistest::RN, {bezPloce}, {}));
+        provjeri("glass sheets of panes left out");
     }
     EXPECT_GT(stranica, 500);
     EXPECT_THAT(prazne, IsEmpty());
@@ -258,6 +300,34 @@ TEST_F(IspisStrane, AnOffersInstructionsKeepTheirColumnOverEveryPage) {
             }
     EXPECT_EQ(redova, 70);
     EXPECT_EQ(lijevo.size(), 1u) << "the instructions' column: " << ::testing::PrintToString(lijevo);
+
+    // Instructions that fit a page are never parted from their total, also when their lines wrap in the
+    // column: they start on a page of their own when they do not fit below the pictures.
+    ordertables::ChangeRow(root, "Lokal", "RADNINAL.DB", {engine::Value::Int(ispistest::RN)},
+                           {{"Naputak", engine::Value::Text(std::string())}});
+    Prn().Clear();
+    ASSERT_TRUE(IspisNaloga(ispistest::RN, true, {}));
+    const int prazna = Prn().PageCount();
+    std::vector<std::string> rastavljeni;
+    for (int redaka = 1; redaka <= 40; ++redaka) {
+        naputak.clear();
+        for (int i = 1; i <= redaka; ++i)
+            naputak += "Redak " + std::to_string(i) +
+                       ": ugradnja na gradilištu s dobavom, montažom i brtvljenjem svih spojeva, čišćenje i "
+                       "odvoz otpada te završna kontrola uključeni su u cijenu\r\n";
+        ordertables::ChangeRow(root, "Lokal", "RADNINAL.DB", {engine::Value::Int(ispistest::RN)},
+                               {{"Naputak", engine::Value::Text(naputak)}});
+        preview->Close();
+        Prn().Clear();
+        ASSERT_TRUE(IspisNaloga(ispistest::RN, true, {}));
+        if (Prn().PageCount() > prazna + 1) break; // longer than a page
+        std::set<int> strane;
+        for (int n = 1; n <= Prn().PageCount(); ++n)
+            for (const auto& t : Texts(Prn().Pages(n)))
+                if (t.Text.rfind("Ukupno:", 0) == 0 || t.Text.rfind("Redak ", 0) == 0) strane.insert(n);
+        if (strane.size() != 1) rastavljeni.push_back(std::to_string(redaka) + " lines");
+    }
+    EXPECT_THAT(rastavljeni, IsEmpty());
 }
 
 TEST_F(IspisStrane, RefusalsAndFailuresLeaveNothingOpen) {
@@ -379,6 +449,33 @@ TEST_F(IspisStrane, GlassSheetsEachOnAPageDrawnFromTheBottomEdge) {
     const auto r3 = Pravokutnici(Prn().Pages(3));
     ASSERT_EQ(r3.size(), 2u);
     EXPECT_EQ(r3[1]->Points[0], QPoint(l, t));
+    Prn().Clear();
+
+    // Names as long as the registers hold make the box taller than the fifth of the page the picture
+    // leaves: the sheets are drawn smaller, and each keeps its whole box on its own page.
+    const ArtiklIspisa dugi{true,
+                            "IZO-4-16-4-LOW-E-ARGON-KALJENO",
+                            "Izo staklo kaljeno s low-e premazom i argonom, četiri-16-4 mm",
+                            true,
+                            2000,
+                            3000};
+    const PodaciListeStakla daleko{
+        "Stolarija i staklarija Horvat i sinovi d.o.o. za proizvodnju i ugradnju prozora",
+        "Donja Stubica, Ulica Matije Gupca 123 bb", false, 3};
+    Prn().BeginDoc();
+    IspisListeStakla(Prn(), prva, dugi, daleko, true);
+    IspisListeStakla(Prn(), druga, dugi, daleko, false);
+    Prn().EndDoc();
+    ASSERT_EQ(Prn().PageCount(), 3);
+    for (int n = 1; n <= 3; ++n) {
+        const auto ploca = Pravokutnici(Prn().Pages(n));
+        ASSERT_FALSE(ploca.empty()) << n;
+        EXPECT_EQ(ploca[0]->Points[0], QPoint(l, t)) << n;
+        EXPECT_LT(ploca[0]->Points[1].y(), t + Prn().UnitsToPixelsY(3000 * s)) << n;
+        const std::string t = tekst(n);
+        for (const char* oznaka : {"Aplikacija:", "Korisnik:", "Artikl:", "Dimenzija:", "Okretno:", "|3 mm|"})
+            EXPECT_NE(t.find(oznaka), std::string::npos) << oznaka << " on page " << n << ": " << t;
+    }
 }
 
 // The cutting lists print a glass run's sheets as the run laid them out, and nothing else: the glass list
