@@ -187,24 +187,39 @@ void LookupControl::SettleCode(bool wasEditing, Disabled& controls) {
     outcome_ = Outcome::Refused;
     const bool found = FindCode(s);
     outcome_ = Outcome::Accepted;
-    if (found && LookupKeyText().empty()) {
-        // A row without the value the field stores (a code saved incomplete) names nothing that could be
-        // stored: it is refused as a missing code, never shown over an empty field.
-        RefuseMissing(s, controls);
-    } else if (found) {
+    auto takeFound = [&] {
         const std::string previousCode = OldCode;
         OldCode = s;
         CodeValue = LookupKeyText();
         SetClosedMode();
         controls.Enable();
         if (kind_ != Kind::LookupKeyField) WriteChoice(previousValue, previousCode);
+    };
+    if (found && LookupKeyText().empty()) {
+        // A row without the value the field stores (a code saved incomplete) names nothing that could be
+        // stored: it is refused as a missing code, never shown over an empty field.
+        RefuseMissing(s, controls);
+    } else if (found) {
+        takeFound();
     } else if (searched_) {
         if (lookup->State() == fw::dsSetKey) lookup->Cancel();
         if (kind_ == Kind::LookupField || kind_ == Kind::LookupKeyField) {
-            if (app::AskNovo(DisplayName, s))
-                CreateCode(s, controls);
-            else
+            if (app::AskNovo(DisplayName, s)) {
+                // Another station may have stored the code while the question was asked: its row is taken,
+                // and no second row of the code is made.
+                lookup->Refresh();
+                outcome_ = Outcome::Refused;
+                const bool storedMeanwhile = FindCode(s) && !LookupKeyText().empty();
+                outcome_ = Outcome::Accepted;
+                if (storedMeanwhile) {
+                    takeFound();
+                } else {
+                    if (lookup->State() == fw::dsSetKey) lookup->Cancel();
+                    CreateCode(s, controls);
+                }
+            } else {
                 RenameCode(s, controls);
+            }
         } else if (kind_ == Kind::Lookup && !HasDisplayField) {
             // Any typed code is taken as it is.
             OldCode = s;
