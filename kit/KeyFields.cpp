@@ -673,6 +673,12 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
     }
     // The rename: back on the record of the old code, whatever happened to the current position.
     set(Outcome::Refused);
+    // A record of the new code that another station stored while the questions were asked is taken as found:
+    // renaming this one too would make two records of the code.
+    if (TakesCodeStoredMeanwhile) {
+        if (Lookup(table, code, searched)) return set(takeFound());
+        if (searched) table.Cancel();
+    }
     if (!Lookup(table, OldCode, searched)) {
         if (searched) table.Cancel();
         enableControls();

@@ -351,11 +351,20 @@ void LookupControl::RenameCode(const std::string& s, Disabled& controls) {
         outcome_ = Outcome::Refused;
         return;
     }
-    // The row of the old code is changed; without it nothing is renamed and the code is refused.
+    // The row of the old code is changed; without it nothing is renamed and the code is refused. A row of the
+    // new code that another station stored while the questions were asked is taken as found instead:
+    // renaming this one too would make two rows of the code.
     outcome_ = Outcome::Refused;
-    const bool found = FindCode(OldCode);
+    lookup->Refresh();
+    const bool storedMeanwhile = FindCode(s) && !LookupKeyText().empty();
     if (lookup->State() == fw::dsSetKey) lookup->Cancel();
-    if (found && app::StartEdit(lookup)) {
+    const bool found = !storedMeanwhile && FindCode(OldCode);
+    if (lookup->State() == fw::dsSetKey) lookup->Cancel();
+    if (storedMeanwhile) {
+        OldCode = s;
+        CodeValue = LookupKeyText();
+        outcome_ = Outcome::Accepted;
+    } else if (found && app::StartEdit(lookup)) {
         if (OnRename) OnRename(*lookup);
         if (app::StartEdit(lookup)) {
             lookup->FieldByName(SearchField).SetAsString(s);

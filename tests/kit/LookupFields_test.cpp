@@ -562,6 +562,11 @@ TEST_F(LookupTest, AGroupCreatedByOneStationIsFoundByTheOther) {
             if (Meanwhile) std::exchange(Meanwhile, nullptr)();
             return ScriptedDialogs::AskNovo(caption, code);
         }
+        bool AskStaro(const std::string& caption, const std::string& oldCode,
+                      const std::string& code) override {
+            if (Meanwhile) std::exchange(Meanwhile, nullptr)();
+            return ScriptedDialogs::AskStaro(caption, oldCode, code);
+        }
     } asked;
     asked.Meanwhile = [&] { EXPECT_TRUE(run("add", "G8")); };
     asked.Answer(true);
@@ -576,6 +581,17 @@ TEST_F(LookupTest, AGroupCreatedByOneStationIsFoundByTheOther) {
     EXPECT_THAT(groups, ::testing::Contains("5:G8=Tuđa"));
     EXPECT_EQ(cGrupa->Text(), "G8");
     EXPECT_EQ(Codes()[0], "A1=Prvi/5");
+    // Nor does a rename to a code the other station stored while it was asked: G8 keeps its code.
+    asked.Meanwhile = [&] { EXPECT_TRUE(run("add", "G9")); };
+    asked.Answer(false);
+    asked.Answer(true);
+    cGrupa->SetFocus();
+    Type("G9");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(asked.Asked().back(), "Staro G8>G9");
+    EXPECT_THAT(Groups(), ::testing::IsSupersetOf({"5:G8=Tuđa", "6:G9=Tuđa"}));
+    EXPECT_EQ(cGrupa->Text(), "G9");
+    EXPECT_EQ(Codes()[0], "A1=Prvi/6");
 }
 
 } // namespace

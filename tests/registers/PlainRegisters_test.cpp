@@ -156,14 +156,18 @@ TEST_P(PlainRegisterTest, EnterAfterTheCodeWalksEveryFieldOfTheRecordToTheSaveBu
     EXPECT_EQ(Rows("Global", c.Table, {c.Key}, c.Key), (std::vector<std::string>{"B2"}));
 }
 
-// Another station stores the same new code while this one asks whether to create it: the answer "Da" makes
-// no second record of that code.
+// Another station stores the same new code while this one asks whether to create it or to rename the
+// record's code to it: the answer "Da" makes no second record of that code.
 class StationTakesTheCode : public app::ScriptedDialogs {
 public:
     std::function<void()> Meanwhile;
     bool AskNovo(const std::string& caption, const std::string& code) override {
         if (Meanwhile) std::exchange(Meanwhile, nullptr)();
         return ScriptedDialogs::AskNovo(caption, code);
+    }
+    bool AskStaro(const std::string& caption, const std::string& oldCode, const std::string& code) override {
+        if (Meanwhile) std::exchange(Meanwhile, nullptr)();
+        return ScriptedDialogs::AskStaro(caption, oldCode, code);
     }
 };
 
@@ -185,6 +189,16 @@ TEST_P(PlainRegisterTest, ACodeAnotherStationCreatedMeanwhileIsNotCreatedTwice) 
     EXPECT_EQ(Rows("Global", c.Table, {c.Key}, c.Key), (std::vector<std::string>{"A1", "B2"}));
     EXPECT_EQ(form->tTable->FieldByName(c.Key).AsString(), "B2");
     EXPECT_NE(form->tTable->State(), fw::dsInsert);
+    // Nor does a rename to a code the other station stored while it was asked: the record keeps its code.
+    asked.Meanwhile = [&] { Add("Global", c.Table, {c.Key}, {{"C3"}}); };
+    asked.Answer(false);
+    asked.Answer(true);
+    form->eSifra->SetFocus();
+    Type(*form, "C3");
+    Press(*form, Qt::Key_Return);
+    EXPECT_EQ(asked.Asked().back(), "Staro B2>C3");
+    EXPECT_EQ(Rows("Global", c.Table, {c.Key}, c.Key), (std::vector<std::string>{"A1", "B2", "C3"}));
+    EXPECT_EQ(form->tTable->FieldByName(c.Key).AsString(), "C3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, PlainRegisterTest, ::testing::ValuesIn(plainCases),
