@@ -469,6 +469,7 @@ void TableImage::Forget() noexcept {
     secondaryRules_.clear();
     memos_.clear();
     pxPending_.clear();
+    storedAutoInc_ = 0;
     byBlock_ = false;
     loaded_ = false;
     stale_ = true;
@@ -535,9 +536,25 @@ void TableImage::Adopt(codec::DbHeader h, std::string head, RecordArray rows,
     }
 
     if (!memoFields_.empty()) LoadMemos(rows_);
+    storedAutoInc_ = HighestAutoInc();
 
     LoadPrimaryIndexFile();
     AdoptIndexes();
+}
+
+// The highest number the rows hold in an auto-increment field (0 when none): the counter hands out numbers
+// after it even when the header's counter stands below it, as another program may leave it.
+std::int64_t TableImage::HighestAutoInc() const {
+    std::int64_t highest = 0;
+    for (const auto& f : layout_) {
+        if (f.Desc.Type != FieldType::AutoInc) continue;
+        for (RowId id = 0; id < rows_.size(); ++id)
+            if (Alive(id)) {
+                const Value v = codec::DecodeField(f, Rec(id) + f.Offset, *cp_);
+                if (v.IsInt()) highest = std::max(highest, v.AsInt());
+            }
+    }
+    return highest;
 }
 
 void TableImage::AdoptHeader(codec::DbHeader h, std::string head) {

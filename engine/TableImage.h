@@ -64,7 +64,9 @@ public:
     std::vector<IndexDesc> Indexes() const;
     int SecondaryCount() const { return static_cast<int>(secondaries_.size()); }
     std::int64_t RecordCount() const { return static_cast<std::int64_t>(primary_.Size()); }
-    std::int64_t LastAutoInc() const { return hdr_.AutoInc; }
+    // The last number the counter handed out: never below one a row read whole holds (another program may
+    // have stored numbers and left its header's counter behind them).
+    std::int64_t LastAutoInc() const { return std::max<std::int64_t>(hdr_.AutoInc, storedAutoInc_); }
     // Bumped by every change of the rows in memory; cursors find their row again when it moved.
     std::uint64_t Version() const { return version_; }
     bool ReadOnly() const { return files_.ReadOnly(); }
@@ -177,6 +179,7 @@ private:
                const std::vector<std::pair<std::uint16_t, int>>& chain,
                std::vector<std::vector<RowId>>& blockIds);
     void AdoptHeader(codec::DbHeader h, std::string head);
+    std::int64_t HighestAutoInc() const;
     void AdoptIndexes();
     void Forget() noexcept;
     void LoadMemos(RecordArray& rows);
@@ -268,7 +271,8 @@ private:
     KeyRule primaryRule_;
     std::vector<KeyRule> secondaryRules_;
     unsigned char upper_[256]{};
-    bool foreignOrder_ = false; // keyed by text in a sort order the engine does not know
+    bool foreignOrder_ = false;      // keyed by text in a sort order the engine does not know
+    std::int64_t storedAutoInc_ = 0; // the highest auto-increment number the rows held when read whole
 
     codec::PrimaryIndexFile px_;
     std::vector<codec::ByteRange> pxPending_;

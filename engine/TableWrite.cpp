@@ -46,7 +46,7 @@ std::unique_ptr<unsigned char[]> TableImage::EncodeRow(const Row& row, RowId sel
     if (row.size() != layout_.size()) throw Error("Broj vrijednosti ne odgovara broju polja (" + name_ + ")");
     const unsigned char* old = self != NoRow ? Rec(self) : nullptr;
     auto rec = std::make_unique<unsigned char[]>(hdr_.RecordSize);
-    b.AutoInc = hdr_.AutoInc;
+    b.AutoInc = LastAutoInc();
     b.MemoBytes.assign(memoFields_.size(), std::string());
     std::size_t memo = 0;
     Row stored; // the row as it reads, decoded only when a value it holds does not encode

@@ -631,7 +631,7 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
         enableControls();
         return set(Outcome::Incomplete);
     }
-    if (found) {
+    auto takeFound = [&] {
         if (kind_ == Kind::KeyField) {
             // The code as stored: a search that ignores case finds "m" for a typed "M" and keeps it so.
             OldCode = table.FieldByName(DataField()).AsString();
@@ -639,15 +639,23 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
             if (app::StartEdit(&table)) WriteKey(table, OldCode);
         }
         return Outcome::Accepted;
-    }
+    };
+    if (found) return takeFound();
     if (kind_ == Kind::JustKey) {
         fw::MessageBeep(BeepQuestion);
         if (table.Modified()) table.Cancel();
         return Outcome::Accepted;
     }
-    if ((kind_ == Kind::Key && !rules.AskFirst) || app::AskNovo(DisplayName, code)) {
+    const bool made = kind_ == Kind::Key && !rules.AskFirst;
+    if (made || app::AskNovo(DisplayName, code)) {
         if (rules.RecordIncomplete) return set(Outcome::Incomplete);
         set(Outcome::Refused);
+        // Another station may have stored the code while the question was asked: its record is taken, and
+        // no second record of the code is made.
+        if (!made && TakesCodeStoredMeanwhile) {
+            if (Lookup(table, code, searched)) return set(takeFound());
+            if (searched) table.Cancel();
+        }
         const Outcome created = Create(table, code, enableControls);
         if (kind_ == Kind::Key && created != Outcome::Refused) ShowCode(OldCode);
         return set(created);
@@ -665,6 +673,12 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
     }
     // The rename: back on the record of the old code, whatever happened to the current position.
     set(Outcome::Refused);
+    // A record of the new code that another station stored while the questions were asked is taken as found:
+    // renaming this one too would make two records of the code.
+    if (TakesCodeStoredMeanwhile) {
+        if (Lookup(table, code, searched)) return set(takeFound());
+        if (searched) table.Cancel();
+    }
     if (!Lookup(table, OldCode, searched)) {
         if (searched) table.Cancel();
         enableControls();

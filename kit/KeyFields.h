@@ -51,6 +51,10 @@ public:
     explicit TDBKeyField(fw::Control* parent, fw::Component* owner = nullptr);
 
     bool Capitalize = true;
+    // A new code that another station stored while "Kreiranje nove šifre" was asked is taken as found (the
+    // code names the thing, a second record of it would be a duplicate). Off where the code is a number the
+    // table's own checks replace with a free one.
+    bool TakesCodeStoredMeanwhile = true;
     // The code's name in dialog captions; the field's DisplayLabel when left empty.
     std::string DisplayName;
     fw::NotifyEvent OnExitChanged;

@@ -187,24 +187,39 @@ void LookupControl::SettleCode(bool wasEditing, Disabled& controls) {
     outcome_ = Outcome::Refused;
     const bool found = FindCode(s);
     outcome_ = Outcome::Accepted;
-    if (found && LookupKeyText().empty()) {
-        // A row without the value the field stores (a code saved incomplete) names nothing that could be
-        // stored: it is refused as a missing code, never shown over an empty field.
-        RefuseMissing(s, controls);
-    } else if (found) {
+    auto takeFound = [&] {
         const std::string previousCode = OldCode;
         OldCode = s;
         CodeValue = LookupKeyText();
         SetClosedMode();
         controls.Enable();
         if (kind_ != Kind::LookupKeyField) WriteChoice(previousValue, previousCode);
+    };
+    if (found && LookupKeyText().empty()) {
+        // A row without the value the field stores (a code saved incomplete) names nothing that could be
+        // stored: it is refused as a missing code, never shown over an empty field.
+        RefuseMissing(s, controls);
+    } else if (found) {
+        takeFound();
     } else if (searched_) {
         if (lookup->State() == fw::dsSetKey) lookup->Cancel();
         if (kind_ == Kind::LookupField || kind_ == Kind::LookupKeyField) {
-            if (app::AskNovo(DisplayName, s))
-                CreateCode(s, controls);
-            else
+            if (app::AskNovo(DisplayName, s)) {
+                // Another station may have stored the code while the question was asked: its row is taken,
+                // and no second row of the code is made.
+                lookup->Refresh();
+                outcome_ = Outcome::Refused;
+                const bool storedMeanwhile = FindCode(s) && !LookupKeyText().empty();
+                outcome_ = Outcome::Accepted;
+                if (storedMeanwhile) {
+                    takeFound();
+                } else {
+                    if (lookup->State() == fw::dsSetKey) lookup->Cancel();
+                    CreateCode(s, controls);
+                }
+            } else {
                 RenameCode(s, controls);
+            }
         } else if (kind_ == Kind::Lookup && !HasDisplayField) {
             // Any typed code is taken as it is.
             OldCode = s;
@@ -336,11 +351,20 @@ void LookupControl::RenameCode(const std::string& s, Disabled& controls) {
         outcome_ = Outcome::Refused;
         return;
     }
-    // The row of the old code is changed; without it nothing is renamed and the code is refused.
+    // The row of the old code is changed; without it nothing is renamed and the code is refused. A row of the
+    // new code that another station stored while the questions were asked is taken as found instead:
+    // renaming this one too would make two rows of the code.
     outcome_ = Outcome::Refused;
-    const bool found = FindCode(OldCode);
+    lookup->Refresh();
+    const bool storedMeanwhile = FindCode(s) && !LookupKeyText().empty();
     if (lookup->State() == fw::dsSetKey) lookup->Cancel();
-    if (found && app::StartEdit(lookup)) {
+    const bool found = !storedMeanwhile && FindCode(OldCode);
+    if (lookup->State() == fw::dsSetKey) lookup->Cancel();
+    if (storedMeanwhile) {
+        OldCode = s;
+        CodeValue = LookupKeyText();
+        outcome_ = Outcome::Accepted;
+    } else if (found && app::StartEdit(lookup)) {
         if (OnRename) OnRename(*lookup);
         if (app::StartEdit(lookup)) {
             lookup->FieldByName(SearchField).SetAsString(s);

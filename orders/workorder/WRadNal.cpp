@@ -182,6 +182,8 @@ TWRadniNalozi::TWRadniNalozi(fw::Component* owner) : kit::TMyForm(owner) {
     eBroj = Polje(&glava, this, sRadniNal, new kit::TDBKeyField(&glava, this), "eBroj", "Broj",
                   "Broj naloga:", 440, y, 100);
     eBroj->DisplayName = "Broj naloga";
+    // A number another station took while the question was asked gets the next free one offered instead.
+    eBroj->TakesCodeStoredMeanwhile = false;
     eSifra = Polje(&glava, this, sRadniNal, new kit::TDBVar(&glava, this), "eSifra", "Sifra",
                    "Šifra naloga:", 440, y += Redak, 150);
     eDatum = Polje(&glava, this, sRadniNal, new kit::TDBVar(&glava, this), "eDatum", "Datum", "Datum:", 440,

@@ -462,6 +462,56 @@ TEST(ForeignReader, TablesOfEveryCodePageKeepTheirOwnLetters) {
     }
 }
 
+// Another program left its counter behind the numbers its rows hold (the other library writes none): a row
+// added with its number left to the table takes the next one after the highest stored, is stored with the
+// other program's letters kept, and the counter the file keeps goes on from there after a reopen.
+TEST(ForeignReader, ACounterLeftBehindTheStoredNumbersHandsOutTheNextFreeOne) {
+    PX_boot();
+    testsupport::TempFolder dir;
+    {
+        pxdoc_t* px = PX_new();
+        auto* fields = static_cast<pxfield_t*>(std::malloc(2 * sizeof(pxfield_t)));
+        fields[0] = {strdup("Code"), pxfAutoInc, 4, 0};
+        fields[1] = {strdup("Naziv"), pxfAlpha, 20, 0};
+        ASSERT_GE(PX_create_file(px, fields, 2, (dir / "BOJE.DB").c_str(), pxfFileTypIndexDB), 0);
+        PX_set_value(px, "codepage", 852);
+        PX_set_value(px, "numprimkeys", 1);
+        for (int code = 1; code <= 3; ++code) {
+            char record[24] = {};
+            PX_put_data_long(px, record, 4, code);
+            std::string name = Encoded("Šćžđ " + std::to_string(code), 852);
+            PX_put_data_alpha(px, record + 4, 20, name.data());
+            PX_put_record(px, record);
+        }
+        pxdoc_t* index = PX_new();
+        ASSERT_GE(PX_create_file(index, nullptr, 0, (dir / "BOJE.PX").c_str(), pxfFileTypPrimIndex), 0);
+        ASSERT_EQ(PX_write_primary_index(px, index), 0);
+        PX_close(index);
+        PX_delete(index);
+        PX_close(px);
+        PX_delete(px);
+    }
+    ASSERT_EQ(
+        codec::GetU32(reinterpret_cast<const unsigned char*>(testsupport::ReadFile(dir / "BOJE.DB").data()) +
+                      0x49),
+        0u);
+    for (int added = 4; added <= 5; ++added) {
+        auto t = Table::Open(dir.Path(), "BOJE.DB", OpenMode::Shared);
+        EXPECT_EQ(t->LastAutoIncValue(), added - 1);
+        auto c = t->OpenCursor();
+        c->Insert({Value(), Value::Text("Čađa " + std::to_string(added))});
+        EXPECT_EQ(c->Read()[0], Value::Int(added));
+        EXPECT_EQ(t->RecordCount(), added);
+    }
+    PxTable px(dir / "BOJE.DB");
+    EXPECT_EQ(px.AlphaRows(),
+              (std::vector<std::string>{"Šćžđ 1|", "Šćžđ 2|", "Šćžđ 3|", "Čađa 4|", "Čađa 5|"}));
+    EXPECT_EQ(
+        codec::GetU32(reinterpret_cast<const unsigned char*>(testsupport::ReadFile(dir / "BOJE.DB").data()) +
+                      0x49),
+        5u);
+}
+
 fs::path ForeignFixtures() {
     const fs::path shared = testsupport::SharedFixtures();
     return shared.empty() ? fs::path() : shared / "paradox" / "foreign";

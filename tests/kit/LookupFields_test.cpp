@@ -1,9 +1,11 @@
+#include "app/shell/ScriptedDialogs.h"
 #include "fw/db/Session.h"
 #include "fw/ui/DBGrid.h"
 #include "kit/LookupFields.h"
 #include "tests/kit/CodeListFixture.h"
 #include "tests/support/ChildProcess.h"
 
+#include <gmock/gmock.h>
 #include <QApplication>
 #include <QTableView>
 
@@ -552,6 +554,44 @@ TEST_F(LookupTest, AGroupCreatedByOneStationIsFoundByTheOther) {
     EXPECT_EQ(Asked(), (std::vector<std::string>{"Novo G6"}));
     EXPECT_TRUE(run("find", "G6"));
     EXPECT_FALSE(run("find", "G9"));
+    // Created by the other station while this one asks: "Da" takes the other station's group, and no second
+    // group of that code is made.
+    struct OtherStationMeanwhile : app::ScriptedDialogs {
+        std::function<void()> Meanwhile;
+        bool AskNovo(const std::string& caption, const std::string& code) override {
+            if (Meanwhile) std::exchange(Meanwhile, nullptr)();
+            return ScriptedDialogs::AskNovo(caption, code);
+        }
+        bool AskStaro(const std::string& caption, const std::string& oldCode,
+                      const std::string& code) override {
+            if (Meanwhile) std::exchange(Meanwhile, nullptr)();
+            return ScriptedDialogs::AskStaro(caption, oldCode, code);
+        }
+    } asked;
+    asked.Meanwhile = [&] { EXPECT_TRUE(run("add", "G8")); };
+    asked.Answer(true);
+    cGrupa->SetFocus();
+    Type("G8");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(asked.Asked(), (std::vector<std::string>{"Novo G8"}));
+    const std::vector<std::string> groups = Groups();
+    EXPECT_EQ(std::count_if(groups.begin(), groups.end(),
+                            [](const std::string& g) { return g.find(":G8=") != std::string::npos; }),
+              1);
+    EXPECT_THAT(groups, ::testing::Contains("5:G8=Tuđa"));
+    EXPECT_EQ(cGrupa->Text(), "G8");
+    EXPECT_EQ(Codes()[0], "A1=Prvi/5");
+    // Nor does a rename to a code the other station stored while it was asked: G8 keeps its code.
+    asked.Meanwhile = [&] { EXPECT_TRUE(run("add", "G9")); };
+    asked.Answer(false);
+    asked.Answer(true);
+    cGrupa->SetFocus();
+    Type("G9");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(asked.Asked().back(), "Staro G8>G9");
+    EXPECT_THAT(Groups(), ::testing::IsSupersetOf({"5:G8=Tuđa", "6:G9=Tuđa"}));
+    EXPECT_EQ(cGrupa->Text(), "G9");
+    EXPECT_EQ(Codes()[0], "A1=Prvi/6");
 }
 
 } // namespace

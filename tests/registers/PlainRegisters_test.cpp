@@ -1,3 +1,4 @@
+#include "app/shell/ScriptedDialogs.h"
 #include "registers/Openers.h"
 #include "registers/PlainRegisters.h"
 #include "tests/registers/RegisterFixture.h"
@@ -153,6 +154,51 @@ TEST_P(PlainRegisterTest, EnterAfterTheCodeWalksEveryFieldOfTheRecordToTheSaveBu
     EXPECT_EQ(std::vector<std::string>(visited.begin(), visited.end() - 1), fields)
         << "every field once, in the form's reading order, and no grid";
     EXPECT_EQ(Rows("Global", c.Table, {c.Key}, c.Key), (std::vector<std::string>{"B2"}));
+}
+
+// Another station stores the same new code while this one asks whether to create it or to rename the
+// record's code to it: the answer "Da" makes no second record of that code.
+class StationTakesTheCode : public app::ScriptedDialogs {
+public:
+    std::function<void()> Meanwhile;
+    bool AskNovo(const std::string& caption, const std::string& code) override {
+        if (Meanwhile) std::exchange(Meanwhile, nullptr)();
+        return ScriptedDialogs::AskNovo(caption, code);
+    }
+    bool AskStaro(const std::string& caption, const std::string& oldCode, const std::string& code) override {
+        if (Meanwhile) std::exchange(Meanwhile, nullptr)();
+        return ScriptedDialogs::AskStaro(caption, oldCode, code);
+    }
+};
+
+TEST_P(PlainRegisterTest, ACodeAnotherStationCreatedMeanwhileIsNotCreatedTwice) {
+    const PlainCase& c = GetParam();
+    Add("Global", c.Table, {c.Key}, {{"A1"}});
+    c.Opener(caller.get());
+    registers::TCodeListForm* form = Track(c.Form());
+    ASSERT_NE(form, nullptr);
+    StationTakesTheCode asked;
+    asked.Meanwhile = [&] { Add("Global", c.Table, {c.Key}, {{"B2"}}); };
+    asked.Answer(true);
+    Press(*form, Qt::Key_End, Qt::ControlModifier);
+    Press(*form, Qt::Key_Return);
+    ASSERT_EQ(ActiveName(*form), "eSifra");
+    Type(*form, "B2");
+    Press(*form, Qt::Key_Return);
+    EXPECT_EQ(asked.Asked(), (std::vector<std::string>{"Novo B2"}));
+    EXPECT_EQ(Rows("Global", c.Table, {c.Key}, c.Key), (std::vector<std::string>{"A1", "B2"}));
+    EXPECT_EQ(form->tTable->FieldByName(c.Key).AsString(), "B2");
+    EXPECT_NE(form->tTable->State(), fw::dsInsert);
+    // Nor does a rename to a code the other station stored while it was asked: the record keeps its code.
+    asked.Meanwhile = [&] { Add("Global", c.Table, {c.Key}, {{"C3"}}); };
+    asked.Answer(false);
+    asked.Answer(true);
+    form->eSifra->SetFocus();
+    Type(*form, "C3");
+    Press(*form, Qt::Key_Return);
+    EXPECT_EQ(asked.Asked().back(), "Staro B2>C3");
+    EXPECT_EQ(Rows("Global", c.Table, {c.Key}, c.Key), (std::vector<std::string>{"A1", "B2", "C3"}));
+    EXPECT_EQ(form->tTable->FieldByName(c.Key).AsString(), "C3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, PlainRegisterTest, ::testing::ValuesIn(plainCases),
