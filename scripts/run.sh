@@ -2,6 +2,10 @@
 # Installs what is missing, builds the program and its stager (no tests, no benchmarks), stages a program
 # folder as the setup would install it, and starts the program.
 set -euo pipefail
+# A stage folder named relative to where the command is given, not to this repository.
+if [ -n "${PLOM_STAGE:-}" ]; then
+    PLOM_STAGE=$(realpath -m -- "$PLOM_STAGE")
+fi
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh plom plom-stage

@@ -264,9 +264,15 @@ UninstallReport UninstallProduct(const std::string& product) {
 std::vector<std::string> RunningPrograms(const std::string& product) {
     const std::string key = UninstallKeyOf(product);
     if (key.empty()) return {};
-    std::set<std::string> recorded;
-    for (const Recorded& r : RecordedFiles(key))
-        recorded.insert(r.path);
+    // The system names a running program's file by its real path; the installation may have recorded it
+    // through a link (program files or a home reached by a symbolic link): each recorded file is matched by
+    // its real path and named as recorded.
+    std::map<std::string, std::string> recorded;
+    for (const Recorded& r : RecordedFiles(key)) {
+        std::error_code linkError;
+        const fs::path real = fs::weakly_canonical(r.path, linkError);
+        recorded.emplace(linkError ? r.path : real.string(), r.path);
+    }
     std::error_code ec;
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
     std::set<std::string> running;
@@ -282,7 +288,8 @@ std::vector<std::string> RunningPrograms(const std::string& product) {
         if (exe.size() > replaced.size() &&
             exe.compare(exe.size() - replaced.size(), replaced.size(), replaced) == 0 && !recorded.count(exe))
             exe.resize(exe.size() - replaced.size());
-        if (exe != self && recorded.count(exe)) running.insert(exe);
+        const auto found = recorded.find(exe);
+        if (exe != self && found != recorded.end()) running.insert(found->second);
     }
     return {running.begin(), running.end()};
 }

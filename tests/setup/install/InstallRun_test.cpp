@@ -527,12 +527,18 @@ TEST_F(Run, WhileOneSetupRunsASecondOneOrTheUninstallerIsRefused) {
 
 TEST_F(Run, TheUninstallerKnowsWhichOfItsProgramsStillRun) {
     Write("src/Plom", Read("/bin/sleep"));
+    // The program files are reached through a symbolic link (as /opt or a home often are): the system
+    // names the running program by the link's target, the installation recorded it by the link.
+    fs::create_directories(Path("disk/programs"));
+    fs::create_directory_symlink(Path("disk/programs"), Path("programs"));
+    WriteRegString(HKEY_LOCAL_MACHINE, CurrentVersionKey, "ProgramFilesDir", Path("programs"));
+    const std::string installed = Path("programs/Lumeno/Plom");
     Pack();
     ASSERT_EQ(install->Execute({}), 0) << (messages.empty() ? "" : messages.back());
     EXPECT_TRUE(RunningPrograms("Lumeno").empty());
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execl(Target("Plom").c_str(), "Plom", "30", static_cast<char*>(nullptr));
+        ::execl(installed.c_str(), "Plom", "30", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     // the program is up once its process runs the installed file
@@ -546,12 +552,12 @@ TEST_F(Run, TheUninstallerKnowsWhichOfItsProgramsStillRun) {
     std::vector<std::string> runningOld;
     if (!running.empty()) {
         Write("Plom.new", Read("/bin/sleep") + "newer");
-        fs::rename(Path("Plom.new"), Target("Plom"));
+        fs::rename(Path("Plom.new"), installed);
         runningOld = RunningPrograms("Lumeno");
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-    EXPECT_EQ(running, std::vector<std::string>{Target("Plom")});
-    EXPECT_EQ(runningOld, std::vector<std::string>{Target("Plom")});
+    EXPECT_EQ(running, std::vector<std::string>{installed});
+    EXPECT_EQ(runningOld, std::vector<std::string>{installed});
     EXPECT_TRUE(RunningPrograms("Nothing installed").empty());
 }
