@@ -511,6 +511,7 @@ void CursorImpl::Delete() {
         Table();
         const bool own = recordLocked_ && recordLockByte_ == byte;
         if (!own && !locks_->CanWrite()) ThrowReadOnly(image_->Name());
+        image_->RequireWritable();
         if (!own && !locks_->TryLock(byte, 1, LockKind::Exclusive)) ThrowLocked(image_->Name());
         try {
             Table().Write([&] {
@@ -560,6 +561,7 @@ void CursorImpl::LockRecord() {
     Table();
     // A file this station may not write is no lock another holds: the user is told which it is.
     if (!locks_->CanWrite()) ThrowReadOnly(image_->Name());
+    image_->RequireWritable();
     RunBeforeRecordLock();
     if (!locks_->TryLock(byte, 1, LockKind::Exclusive)) ThrowLocked(image_->Name());
     recordLocked_ = true;

@@ -41,6 +41,11 @@ namespace engine {
 [[noreturn]] inline void ThrowReadOnly(const std::string& fileName) {
     throw Error("Tablica " + fileName + " je samo za čitanje");
 }
+// One of the table's other files (its index, its memo file) may not be written.
+[[noreturn]] inline void ThrowReadOnly(const std::string& tableName, const std::string& fileName) {
+    if (fileName.empty() || fileName == tableName) ThrowReadOnly(tableName);
+    throw Error("Datoteka " + fileName + " tablice " + tableName + " je samo za čitanje");
+}
 // The table's files were deleted or replaced under this open (another station, a restore): what it has
 // open is no longer the table, and nothing may be written into it.
 [[noreturn]] inline void ThrowReplaced(const std::string& fileName) {

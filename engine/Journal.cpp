@@ -239,7 +239,10 @@ int TableFiles::Fd(TableFile f, bool create) {
     }
     if (!fd && (errno == EACCES || errno == EROFS) && !create) {
         fd = base::FileHandle::Open(path, O_RDONLY);
-        if (fd) readOnly_ = true;
+        if (fd && !readOnly_) {
+            readOnly_ = true;
+            readOnlyName_ = path.filename().string();
+        }
     }
     if (!fd && (create || errno != ENOENT)) ThrowIo(path.filename().string(), errno);
     return fd.Get();

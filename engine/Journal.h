@@ -39,6 +39,8 @@ public:
     const fs::path& Path(TableFile f) const { return paths_[static_cast<int>(f)]; }
     const std::string& DisplayName() const { return name_; }
     bool ReadOnly() const { return readOnly_; }
+    // The name of the first file found read-only (empty while none is).
+    const std::string& ReadOnlyName() const { return readOnlyName_; }
     void Close(TableFile f);
     void CloseAll();
     // Syncs the folder when a file was made since it was last synced (its name must survive a power cut).
@@ -52,6 +54,7 @@ private:
     std::array<base::FileHandle, 3> fds_;
     std::string name_;
     bool readOnly_ = false;
+    std::string readOnlyName_;
     bool created_ = false;
     std::optional<std::uint64_t> identity_;
 };

@@ -271,8 +271,12 @@ void TableImage::RequireOwnFile() {
     if (ReplacedAtPath()) ThrowReplaced(name_);
 }
 
+void TableImage::RequireWritable() const {
+    if (files_.ReadOnly()) ThrowReadOnly(name_, files_.ReadOnlyName());
+}
+
 void TableImage::PrepareWrite() {
-    if (files_.ReadOnly()) throw Error("Tablica " + name_ + " je samo za čitanje");
+    RequireWritable();
     journal_.BeginTurn();
     // Before the journal is replayed or anything written: an unlinked file would take the write and lose it.
     RequireOwnFile();
@@ -322,6 +326,15 @@ void TableImage::Load() {
     for (std::size_t i = 0; i < inUse.size(); ++i)
         inUse[i] = secondaryOrders_[i] != nullptr;
     LoadFiles();
+    // Whether the index and memo files may be written is known before an edit begins, not found at its
+    // post (a table read by block opens its memo file at the first long text it reads). A file that does
+    // not open at all is told where it is read.
+    for (const TableFile f : {TableFile::Px, TableFile::Mb}) {
+        try {
+            files_.Fd(f, false);
+        } catch (const Error&) {
+        }
+    }
     if (byBlock_ || inUse.size() != secondaryOrders_.size()) return;
     for (std::size_t i = 0; i < inUse.size(); ++i)
         if (inUse[i] && !secondaryOrders_[i]) secondaryOrders_[i] = orders_.Build(static_cast<int>(i));

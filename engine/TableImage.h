@@ -70,6 +70,8 @@ public:
     // Bumped by every change of the rows in memory; cursors find their row again when it moved.
     std::uint64_t Version() const { return version_; }
     bool ReadOnly() const { return files_.ReadOnly(); }
+    // Refuses, naming the file, a change of a table one of whose files may not be written.
+    void RequireWritable() const;
 
     // Loads the files when needed (first use, or another process changed them); true when it re-read them.
     bool Sync(LockFile& lock);

@@ -1,11 +1,14 @@
 // Tables: creation and read-back, index files, the family of files, writes and their rules.
 #include "engine/codec/Bytes.h"
+#include "base/FileSystem.h"
 #include "engine/Engine.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <set>
 #include <fstream>
 #include <functional>
 #include <unistd.h>
@@ -548,20 +551,65 @@ TEST(UnkeyedTable, ReadsARechainedFileInItsNewOrder) {
     EXPECT_EQ(order, expected);
 }
 
+// A file layer on which the files named may only be read, as a read-only share gives them (permissions do
+// not bind the superuser the tests may run as).
+class ReadOnlyFiles : public base::FileSystem {
+public:
+    explicit ReadOnlyFiles(std::set<std::string> names) : names_(std::move(names)) {}
+    int Open(const char* path, int flags, mode_t mode) override {
+        if ((flags & O_ACCMODE) != O_RDONLY && names_.count(fs::path(path).filename().string()) != 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return base::FileSystem::Open(path, flags, mode);
+    }
+
+private:
+    std::set<std::string> names_;
+};
+
+// Whichever of a table's files may only be read, the table is read and every change is refused before it
+// begins (an edit at its record lock, not at its post), naming that file; nothing is written.
 TEST(ReadOnlyTable, ReadsButRefusesWrites) {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
-    testsupport::TempFolder tmp;
-    CreateTable(tmp.Path(), "LINK.DB", {{"Ime", FieldType::Alpha, 10, false}});
-    Table::Open(tmp.Path(), "LINK.DB", OpenMode::Shared)->OpenCursor()->Insert({Value::Text("jedan")});
-    fs::permissions(tmp / "LINK.DB", fs::perms::owner_read);
-    auto t = Table::Open(tmp.Path(), "LINK.DB", OpenMode::Shared);
-    auto c = t->OpenCursor();
-    c->First();
-    EXPECT_EQ(c->Read()[0].AsText(), "jedan");
-    EXPECT_THROW(c->Insert({Value::Text("dva")}), Error);
-    EXPECT_EQ(t->RecordCount(), 1);
-    EXPECT_THROW(Table::Open(tmp.Path(), "LINK.DB", OpenMode::Exclusive), TableBusy);
-    fs::permissions(tmp / "LINK.DB", fs::perms::owner_read | fs::perms::owner_write);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"LINK.DB", "Tablica LINK.DB je samo za čitanje"},
+        {"LINK.MB", "Datoteka LINK.MB tablice LINK.DB je samo za čitanje"},
+        {"LINK.PX", "Datoteka LINK.PX tablice LINK.DB je samo za čitanje"}};
+    for (const auto& [file, told] : cases) {
+        SCOPED_TRACE(file);
+        testsupport::TempFolder tmp;
+        CreateTable(tmp.Path(), "LINK.DB",
+                    {{"Ime", FieldType::Alpha, 10, false}, {"Napomena", FieldType::Memo, 10, false}});
+        const std::string text(40, 'm');
+        {
+            auto w = Table::Open(tmp.Path(), "LINK.DB", OpenMode::Exclusive);
+            w->AddIndex({"", "Ime", true, true, false, false});
+            w->OpenCursor()->Insert({Value::Text("jedan"), Value::Text(text)});
+        }
+        ReadOnlyFiles readOnly({file});
+        const base::ScopedFileSystem layer(readOnly);
+        auto t = Table::Open(tmp.Path(), "LINK.DB", OpenMode::Shared);
+        auto c = t->OpenCursor();
+        c->First();
+        EXPECT_EQ(c->Read()[0].AsText(), "jedan");
+        EXPECT_EQ(c->Read()[1].AsText(), text);
+        auto refused = [&](const std::function<void()>& change) {
+            try {
+                change();
+                ADD_FAILURE() << "not refused";
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()), told);
+            }
+        };
+        refused([&] { c->LockRecord(); });
+        refused([&] { c->Insert({Value::Text("dva"), Value::Text("")}); });
+        refused([&] { c->Delete(); });
+        EXPECT_EQ(t->RecordCount(), 1);
+        if (file == "LINK.DB") {
+            EXPECT_THROW(Table::Open(tmp.Path(), "LINK.DB", OpenMode::Exclusive), TableBusy);
+        }
+        EXPECT_FALSE(fs::exists(tmp / "LINK.JNL"));
+    }
 }
 
 } // namespace
