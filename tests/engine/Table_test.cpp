@@ -1,6 +1,6 @@
 // Tables: creation and read-back, index files, the family of files, writes and their rules.
-#include "engine/codec/Bytes.h"
 #include "base/FileSystem.h"
+#include "engine/codec/Bytes.h"
 #include "engine/Engine.h"
 #include "tests/support/TempFolder.h"
 
@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <set>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <unistd.h>
 
 namespace {
