@@ -114,6 +114,12 @@ bool LookupControl::SearchTyped() {
     }
     // A code made for a value the record did not take goes again.
     if (failed || outcome_ == Outcome::Refused || !HoldsMadeCode()) TakeBackMadeCode();
+    // The record was refused because another station had changed it, and is shown as stored now: the code
+    // is refused, and the visit starts over on that record (its value selected for a new try).
+    if (Entered && RecordShownAfresh()) {
+        StartOverOnRecordShown();
+        outcome_ = Outcome::Refused;
+    }
     SearchOk = outcome_ == Outcome::Accepted || outcome_ == Outcome::FoundAgain;
     return wasEditing;
 }
