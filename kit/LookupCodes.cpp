@@ -316,12 +316,18 @@ void LookupControl::WriteChoice(const std::string& previousValue, const std::str
     auto* mine = dynamic_cast<TMyTable*>(own);
     const int refusals = mine ? mine->RuleRefusals() : 0;
     const engine::Value held = app::HasRecords(own) ? own->FieldByName(DataField()).Value() : engine::Value();
+    const bool browsed = own && own->State() == fw::dsBrowse;
     WriteData(CodeValue, true);
     // A value the record's own rules refuse (they said why) changes nothing: the record, the codes and the
     // text go back, and the user chooses again here. A failure of the files keeps the typed code for another
     // try.
     if (!mine || mine->RuleRefusals() == refusals || !app::IsEditing(own)) return;
-    own->FieldByName(DataField()).SetValue(held);
+    // The edit begun for the value ends with it, so the record is free for other stations at once; one the
+    // user had begun keeps the rest of what was typed into it.
+    if (browsed)
+        app::CancelEdit(own);
+    else
+        own->FieldByName(DataField()).SetValue(held);
     CodeValue = previousValue;
     OldCode = previousCode;
     SetDisplayValue(previousCode);
