@@ -816,7 +816,7 @@ TEST_F(PickersWriteBack, ARowOfAnotherListIsToldAndNotWrittenBack) {
 // (the pickers and ways taken in turn, each form afresh).
 TEST_F(PickersWriteBack, ARecordChangedOrDeletedElsewhereWhileAPickerIsOpenTakesNothingBack) {
     const std::vector<Picker> pickers = Discover();
-    const Way ways[] = {Way::Esc, Way::CloseButton, Way::Izlaz, Way::AltF4};
+    const Way ways[] = {Way::Esc, Way::CloseButton, Way::Izlaz, Way::AltF4, Way::ProgramEnds};
     std::deque<Visit> visits;
     // Form by form from the staged folder, its last field first, as the rows chosen above.
     for (std::size_t first = 0; first < pickers.size();) {
