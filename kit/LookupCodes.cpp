@@ -114,6 +114,12 @@ bool LookupControl::SearchTyped() {
     }
     // A code made for a value the record did not take goes again.
     if (failed || outcome_ == Outcome::Refused || !HoldsMadeCode()) TakeBackMadeCode();
+    // The record was refused because another station had changed it, and is shown as stored now: the code
+    // is refused, and the visit starts over on that record (its value selected for a new try).
+    if (Entered && RecordShownAfresh()) {
+        StartOverOnRecordShown();
+        outcome_ = Outcome::Refused;
+    }
     SearchOk = outcome_ == Outcome::Accepted || outcome_ == Outcome::FoundAgain;
     return wasEditing;
 }
@@ -325,12 +331,18 @@ void LookupControl::WriteChoice(const std::string& previousValue, const std::str
     auto* mine = dynamic_cast<TMyTable*>(own);
     const int refusals = mine ? mine->RuleRefusals() : 0;
     const engine::Value held = app::HasRecords(own) ? own->FieldByName(DataField()).Value() : engine::Value();
+    const bool browsed = own && own->State() == fw::dsBrowse;
     WriteData(CodeValue, true);
     // A value the record's own rules refuse (they said why) changes nothing: the record, the codes and the
     // text go back, and the user chooses again here. A failure of the files keeps the typed code for another
     // try.
     if (!mine || mine->RuleRefusals() == refusals || !app::IsEditing(own)) return;
-    own->FieldByName(DataField()).SetValue(held);
+    // The edit begun for the value ends with it, so the record is free for other stations at once; one the
+    // user had begun keeps the rest of what was typed into it.
+    if (browsed)
+        app::CancelEdit(own);
+    else
+        own->FieldByName(DataField()).SetValue(held);
     CodeValue = previousValue;
     OldCode = previousCode;
     SetDisplayValue(previousCode);

@@ -49,6 +49,12 @@ std::map<const fw::TDataSet*, const fw::TDataSource*>& LinkedLookups() {
 [[maybe_unused]] const bool stateResetRegistered =
     base::RegisterStateReset(base::StateLayer::Kit, [] { LinkedLookups().clear(); });
 
+// How many edits the table refused, with the word, because the record shown had changed or gone.
+int RefusalsTold(const fw::TDataSet* dataSet) {
+    const auto* mine = dynamic_cast<const TMyTable*>(dataSet);
+    return mine ? mine->RefusalsTold() : 0;
+}
+
 } // namespace
 
 LookupControl::LookupControl(fw::Control* parent, fw::Component* owner, Kind kind)
@@ -215,6 +221,7 @@ void LookupControl::DoEnter() {
         return;
     }
     TakeVisitValues();
+    refusalsAtVisit_ = RefusalsTold(own);
     if (kind_ == Kind::LookupField || kind_ == Kind::LookupKeyField)
         fw::Guarded([&] { app::PostEditKeepInsert(own); });
     Entered = true;
@@ -257,10 +264,17 @@ void LookupControl::StartOverOnRecordShown() {
     SearchOk = false;
     listText_ = false;
     outcome_ = Outcome::Accepted;
+    // The record's value is shown, not a code typed over the record as it was.
+    if (Field() && DataSet() && DataSet()->Active()) SetValue(Field()->AsString());
     TakeVisitValues();
+    refusalsAtVisit_ = RefusalsTold(DataSet());
     EntryText = OldCode;
     entryValue_ = CodeValue;
     SelectText();
+}
+
+bool LookupControl::RecordShownAfresh() const {
+    return RefusalsTold(DataSet()) != refusalsAtVisit_;
 }
 
 void LookupControl::SelectText() {
@@ -299,6 +313,12 @@ void LookupControl::WriteData(const std::string& value, bool post) {
     // A value taken back that the field holds already changes nothing (a new record stays untouched).
     if (!post && Field() && Field()->AsString() == value) return;
     if (!app::StartEdit(own)) {
+        // Another station changed the record: told, and the record stored now is shown. The code goes
+        // nowhere; the visit starts over on that record (the search that asked for the edit does so).
+        if (RecordShownAfresh()) {
+            outcome_ = Outcome::Refused;
+            throw base::Abort();
+        }
         // A record the files or another station refuse: told, and the typed code stays for another try. A
         // refusal without a word was told by whoever refused.
         const std::string refusal = app::EditRefusal(own);
@@ -330,6 +350,9 @@ bool LookupControl::CommitLookup() {
     ExitDone = true;
     fw::TDataSet* own = DataSet();
     fw::TTable* lookup = LookupTable();
+    // What a leave puts back is the record shown now: one another station changed under the visit (told
+    // when an edit of it was refused) is never overwritten by the value the visit began with.
+    if (Entered && RecordShownAfresh()) StartOverOnRecordShown();
     {
         Disabled controls(own, lookup);
         try {
@@ -497,6 +520,9 @@ void LookupControl::KeyDown(std::uint16_t& key, fw::Shift shift) {
                 fw::SetTagState(*form, app::TagHiddenForOther);
                 OnF2Press(*form);
             }
+            // The record another station changed meanwhile is shown afresh (its write-back refused, with the
+            // word): the visit goes on from it.
+            if (Entered && RecordShownAfresh()) StartOverOnRecordShown();
             // A text the picker set, not one the lookup table brought (a row gone meanwhile shows empty).
             const bool writtenBack = Entered && TextTyped() && Text() != shown;
             // The picker may have added rows: they are found from here on.

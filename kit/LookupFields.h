@@ -148,6 +148,9 @@ private:
     void SelectText();
     // OldCode and CodeValue from the record shown and the lookup row it names, as a visit begins.
     void TakeVisitValues();
+    // An edit of the record was refused since the visit (re)began because another station had changed it,
+    // and the record shown is the one stored now: the visit's values are the old record's.
+    bool RecordShownAfresh() const;
 
     Kind kind_;
     Outcome outcome_ = Outcome::Accepted;
@@ -160,6 +163,8 @@ private:
     bool bold_ = false;
     // The data field's value when the visit began (a refused OnExitChanged puts it back).
     std::string entryValue_;
+    // The refusals told by the form's table when the visit (re)began.
+    int refusalsAtVisit_ = 0;
     // The lookup row the current search made for the typed code: its code and its key (empty when none).
     struct MadeCode {
         std::string Code;

@@ -9,6 +9,7 @@
 #include "kit/RecordMade.h"
 #include "tests/kit/CodeListFixture.h"
 #include "tests/kit/EveryKindForm.h"
+#include "tests/support/LeaveRoads.h"
 
 #include <deque>
 #include <filesystem>
@@ -558,6 +559,51 @@ TEST_F(HeldRecordTest, AnEditThatToldTheLockTakesKeysOnceTheRecordIsLetGo) {
         });
         form->tSifre->Refresh();
     }
+}
+
+// Another station changes the record after the user began typing a code into a lookup (the first key found
+// the record free): whatever road settles the code, the edit is refused with the word, the code goes
+// nowhere, and the lookup shows and keeps the other station's value; Enter leaves the user there to choose
+// again on the fresh record.
+TEST_F(HeldRecordTest, ACodeTypedAsAnotherStationChangesTheRecordIsRefusedOnEveryRoad) {
+    const std::vector<std::string> lookups = {"cGrupa", "cGrupa2", "cGrupa3"};
+    const std::vector<testsupport::LeaveWay> ways =
+        testsupport::WaysOf({fw::Road::Enter, fw::Road::Tab, fw::Road::Click});
+    testsupport::ForEachControlAndWay(
+        lookups, ways, [&](const std::string& name, const testsupport::LeaveWay& way) {
+            auto* lookup = dynamic_cast<kit::LookupControl*>(Named(name.c_str()));
+            ASSERT_NE(lookup, nullptr);
+            form->eSifra->SetFocus();
+            ASSERT_EQ(Code(), "A3");
+            dialogs.Calls.clear();
+            lookup->SetFocus();
+            lookup->SelectAll();
+            Type("G");
+            OtherStation([](fw::TTable& other) {
+                other.Edit();
+                other.FieldByName("Naziv").SetAsString("Novo");
+                other.FieldByName("Grupa").SetAsInteger(2);
+                other.Post();
+            });
+            Type("1");
+            way.Take(*form, form->eNaziv);
+            EXPECT_EQ(Shown(), (std::vector<std::string>{kit::RecordChangedText}));
+            if (way.Road == fw::Road::Enter) {
+                EXPECT_EQ(form->ActiveControl(), lookup) << "Enter stays to choose again";
+                EXPECT_EQ(lookup->Text(), "G2") << "the fresh value is shown";
+                form->eSifra->SetFocus();
+            }
+            EXPECT_EQ(lookup->Text(), "G2");
+            if (T().State() == fw::dsEdit) T().Post();
+            EXPECT_EQ(Records(), (std::vector<std::string>{"A1=Prvi//", "A3=Novo/2/", "A5=Peti//"}));
+            OtherStation([](fw::TTable& other) {
+                other.Edit();
+                other.FieldByName("Naziv").SetAsString("N");
+                other.FieldByName("Grupa").Clear();
+                other.Post();
+            });
+            form->tSifre->Refresh();
+        });
 }
 
 } // namespace

@@ -237,6 +237,11 @@ TEST_F(LinkRoads, AValueOthersHoldIsNeitherRenamedNorChangedNorDeletedUnderThem)
         }
         EXPECT_THAT(Shown(), ::testing::Contains(HasSubstr(r.Told))) << ::testing::PrintToString(Shown());
         EXPECT_EQ(Text(*changed), shown) << "the refused value is not left shown";
+        // A refusal holds no record: another station may edit it at once.
+        for (int i = 0; i < f->ComponentCount(); ++i)
+            if (auto* t = dynamic_cast<fw::TTable*>(f->Components(i));
+                t && t->Active() && t->State() == fw::dsEdit)
+                ADD_FAILURE() << t->TableName() << " left in edit";
         // Whatever the form does next, nothing it posts or closes writes the refused value.
         for (int i = 0; i < f->ComponentCount(); ++i)
             if (auto* t = dynamic_cast<fw::TTable*>(f->Components(i));

@@ -21,10 +21,18 @@ namespace {
 using namespace programtest;
 
 // What the clerk does in the picker before it closes.
-enum class Scene { AtOnce, BrowseBack, AfterDelete, EmptyList, Choose, Foreign };
+// Meanwhile: a row chosen while another station stores a change of the field's record; Deleted: while it
+// deletes the record.
+enum class Scene { AtOnce, BrowseBack, AfterDelete, EmptyList, Choose, Foreign, Meanwhile, Deleted };
 const char* NameOf(Scene scene) {
-    static const char* const names[] = {"closed at once",   "browsed back", "a code made and deleted",
-                                        "its list emptied", "a row chosen", "a row of another list chosen"};
+    static const char* const names[] = {"closed at once",
+                                        "browsed back",
+                                        "a code made and deleted",
+                                        "its list emptied",
+                                        "a row chosen",
+                                        "a row of another list chosen",
+                                        "a row chosen as another station changed the record",
+                                        "a row chosen as another station deleted the record"};
     return names[static_cast<int>(scene)];
 }
 constexpr Scene NoChoice[] = {Scene::AtOnce, Scene::BrowseBack, Scene::AfterDelete, Scene::EmptyList};
@@ -92,6 +100,8 @@ struct Visit {
     bool Refused = false; // the form refused to close
     bool Checked = false;
     bool Asked = false; // the field asked to make a code
+    std::optional<std::vector<std::string>>
+        Others; // Deleted: the table's other rows, as the station left them
     std::vector<std::string> Told;
 };
 
@@ -285,7 +295,72 @@ protected:
         case Scene::Foreign:
             ChooseForeign(picker, c, grid, v);
             break;
+        case Scene::Meanwhile:
+            Choose(picker, c, grid, v);
+            // A change the rules under the tables refuse (an article in use keeps its manufacturer) is none.
+            if (!v.ChosenKey.empty() && !ChangeElsewhere(v.Rec, v.ChosenKey)) v.ChosenKey.clear();
+            break;
+        case Scene::Deleted:
+            Choose(picker, c, grid, v);
+            if (!v.Chosen.empty()) v.Others = DeleteElsewhere(v.Rec);
+            break;
         }
+    }
+
+    // Every row of the table, field by field.
+    std::vector<std::string> RowsOf(const Record& r) {
+        Station s(Program(), r.Database, r.Table);
+        std::vector<std::string> rows;
+        for (s.t.First(); !s.t.Eof(); s.t.Next()) {
+            std::string row;
+            for (int i = 0; i < s.t.FieldCount(); ++i)
+                row += s.t.Fields(i).AsString() + "|";
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // Another station deletes the record; the rows it leaves, none when the rules keep the record.
+    std::optional<std::vector<std::string>> DeleteElsewhere(const Record& r) {
+        {
+            Station s(Program(), r.Database, r.Table);
+            bool deleted = false;
+            for (s.t.First(); !s.t.Eof() && !deleted; s.t.Next()) {
+                bool same = true;
+                for (const auto& [field, key] : r.Key)
+                    same = same && s.t.FieldByName(field).AsString() == key;
+                if (!same) continue;
+                try {
+                    s.t.Delete();
+                    deleted = true;
+                } catch (const std::exception&) {
+                    return std::nullopt;
+                }
+            }
+            if (!deleted) return std::nullopt;
+        }
+        return RowsOf(r);
+    }
+
+    // Another station stores the value into the field of the record (another program's open of the table).
+    bool ChangeElsewhere(const Record& r, const std::string& value) {
+        Station s(Program(), r.Database, r.Table);
+        for (s.t.First(); !s.t.Eof(); s.t.Next()) {
+            bool same = true;
+            for (const auto& [field, key] : r.Key)
+                same = same && s.t.FieldByName(field).AsString() == key;
+            if (!same) continue;
+            try {
+                s.t.Edit();
+                s.t.FieldByName(r.Field).SetAsString(value);
+                s.t.Post();
+                return true;
+            } catch (const std::exception&) {
+                if (s.t.State() != fw::dsBrowse) s.t.Cancel();
+                return false;
+            }
+        }
+        return false;
     }
 
     // Down the list (else up) to a row of the field's list other than its value; Enter takes the only row.
@@ -450,7 +525,9 @@ protected:
         if (!v.OnCallersRow)
             faults.push_back(what + ": the picker opened on " + v.OpenedOn + ", not on " + v.Before);
         // A choice the form refuses with a word keeps it open with the choice: the clerk mends or drops it.
-        if (v.Refused && !(v.What == Scene::Choose && !v.Told.empty()))
+        if (v.Refused &&
+            !((v.What == Scene::Choose || v.What == Scene::Meanwhile || v.What == Scene::Deleted) &&
+              !v.Told.empty()))
             faults.push_back(what + ": the form refused to close");
         const std::string after = Stored(v.Rec);
         if (v.What == Scene::Choose && v.Chosen.empty()) return faults.push_back(what + ": no row to choose");
@@ -461,6 +538,30 @@ protected:
             if (after != v.Before || !told || v.Asked)
                 faults.push_back(what + ": " + v.Chosen + " " + v.Before + " -> " + after +
                                  (told ? "" : ", not told") + (v.Asked ? ", asked to make it" : ""));
+            return;
+        }
+        if (v.What == Scene::Deleted) {
+            if (!v.Others) return;
+            ++deletedMeanwhile;
+            // Told that the record went; the form shows another, and nothing of the visit lands in it: every
+            // other row stays as the station left it. (A form that keeps a record of its own for the owner
+            // row still shown, an article's for its code, may make it anew with the value chosen.)
+            const std::vector<std::string> rows = RowsOf(v.Rec);
+            std::string changed;
+            for (const std::string& r : *v.Others)
+                if (std::find(rows.begin(), rows.end(), r) == rows.end()) changed += " [" + r + "]";
+            if (!changed.empty())
+                faults.push_back(what + ": the other rows of " + v.Rec.Table + " changed:" + changed);
+            return;
+        }
+        if (v.What == Scene::Meanwhile) {
+            if (v.ChosenKey.empty()) return;
+            ++changedMeanwhile;
+            // Told that the record changed and shown afresh; whatever road leaves the field, the other
+            // station's value stays: nobody chose the one the field held before.
+            if (after != v.ChosenKey)
+                faults.push_back(what + ": " + v.Rec.Table + "." + v.Rec.Field + " " + v.Before +
+                                 ", stored by another station as " + v.ChosenKey + ", -> " + after);
             return;
         }
         if (v.What != Scene::Choose) {
@@ -603,6 +704,8 @@ protected:
     std::vector<std::string> faults;
     int storedChoices = 0;
     int foreignRows = 0;
+    int changedMeanwhile = 0;
+    int deletedMeanwhile = 0;
     std::vector<std::string> refusedChoices;
     int visits = 0; // a refused close's check belongs to its own visit
     int gridsChecked = 0;
@@ -704,6 +807,46 @@ TEST_F(PickersWriteBack, ARowOfAnotherListIsToldAndNotWrittenBack) {
     for (Visit& v : visits)
         Check(v);
     EXPECT_GE(foreignRows, 2) << "the post offices of the partners and of the companies";
+    ExpectNoFaults();
+}
+
+// Another station changes or deletes the field's record while the clerk chooses a row in the picker: the
+// write-back is refused with the record shown afresh (or the one shown after it), and no road that then
+// leaves the field or closes the form puts back the value it held before, nor writes it into another record
+// (the pickers and ways taken in turn, each form afresh).
+TEST_F(PickersWriteBack, ARecordChangedOrDeletedElsewhereWhileAPickerIsOpenTakesNothingBack) {
+    const std::vector<Picker> pickers = Discover();
+    const Way ways[] = {Way::Esc, Way::CloseButton, Way::Izlaz, Way::AltF4, Way::ProgramEnds};
+    std::deque<Visit> visits;
+    // Form by form from the staged folder, its last field first, as the rows chosen above.
+    for (std::size_t first = 0; first < pickers.size();) {
+        std::size_t end = first;
+        while (end < pickers.size() && pickers[end].Opener == pickers[first].Opener)
+            ++end;
+        std::vector<Picker> form(pickers.rbegin() + static_cast<long>(pickers.size() - end),
+                                 pickers.rbegin() + static_cast<long>(pickers.size() - first));
+        StartAfresh();
+        for (std::size_t next = 0; next < form.size();) {
+            RunOnce([&] {
+                for (; next < form.size() && !Ended(); ++next) {
+                    visits.emplace_back(form[next], Scene::Meanwhile, ways[visits.size() % std::size(ways)]);
+                    Play(visits.back());
+                    if (!Ended()) Check(visits.back());
+                }
+            });
+            if (!visits.back().Checked) Check(visits.back());
+        }
+        first = end;
+    }
+    // A record deleted takes its form's other fields with it: each picker from the staged folder.
+    for (std::size_t i = 0; i < pickers.size(); ++i) {
+        StartAfresh();
+        visits.emplace_back(pickers[i], Scene::Deleted, ways[i % std::size(ways)]);
+        RunOnce([&] { Play(visits.back()); });
+        Check(visits.back());
+    }
+    EXPECT_GE(changedMeanwhile, 40);
+    EXPECT_GE(deletedMeanwhile, 10);
     ExpectNoFaults();
 }
 

@@ -802,12 +802,21 @@ void TEditWindow::cOznArtiklPreckeExit() {
 }
 
 void TEditWindow::CNoviArtiklExit(TextCombo& combo) {
-    const auto a = NadjiArtikl(combo.Text());
-    if (!a) return;
-    combo.SetText(a->Tekst());
-    if (&combo == CNoviArtiklPrecke) {
+    const bool precka = &combo == CNoviArtiklPrecke;
+    // An emptied box names no article (the nearest code to nothing is the catalogue's first, which nobody
+    // chose): the new elements keep theirs, shown again.
+    const bool prazno = base::Trim(combo.Text()).empty();
+    const auto a = prazno ? std::nullopt : NadjiArtikl(combo.Text());
+    if (prazno) {
+        if (const std::int32_t code = precka ? D.NoviArtiklPrecke : D.NoviArtiklOkvira; code != 0)
+            combo.SetText(TekstArtikla(code));
+    } else if (!a) {
+        return;
+    } else if (precka) {
+        combo.SetText(a->Tekst());
         D.NoviArtiklPrecke = a->Code;
     } else {
+        combo.SetText(a->Tekst());
         D.NoviArtiklOkvira = a->Code;
         if ((D.Alat == AlatOkvir || D.Alat == AlatDvostrukiOkvir) && a->Debljina > 0)
             PostaviNovuDebljinu(a->Debljina);

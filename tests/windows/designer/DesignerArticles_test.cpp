@@ -127,6 +127,31 @@ TEST_F(DesignerArticlesTest, ANewArticleTakenByAClickLeavesTheFocusWhereTheUserC
         EXPECT_TRUE(forma->eWidth->Focused());
         EXPECT_EQ(forma->eWidth->selectedText().toStdString(), forma->eWidth->Text());
     }
+
+    // An emptied box names no article: whichever way it is left, the new elements keep theirs, shown again
+    // (the nearest code to nothing is the catalogue's first, which nobody chose).
+    for (auto [box, alat] : {std::pair{forma->CNoviArtiklOkvira, forma->bOkvir},
+                             std::pair{forma->CNoviArtiklPrecke, forma->bHorzPrecka}})
+        for (int put = 0; put < 3; ++put) {
+            SCOPED_TRACE(box->Name() + (put == 0 ? " Enter" : put == 1 ? " Tab" : " a click"));
+            // The tool shows the box of its new elements.
+            QTest::mouseClick(alat, Qt::LeftButton);
+            const int okvir = forma->D.NoviArtiklOkvira, precka = forma->D.NoviArtiklPrecke;
+            const std::string prije = box->Text();
+            box->SetFocus();
+            box->lineEdit()->selectAll();
+            QTest::keyClick(fwtest::FocusTarget(*forma), Qt::Key_Delete);
+            ASSERT_EQ(box->Text(), "");
+            if (put == 2)
+                QTest::mouseClick(&forma->eHeight->Widget(), Qt::LeftButton);
+            else
+                QTest::keyClick(fwtest::FocusTarget(*forma), put == 0 ? Qt::Key_Return : Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(forma->D.NoviArtiklOkvira, okvir);
+            EXPECT_EQ(forma->D.NoviArtiklPrecke, precka);
+            EXPECT_EQ(box->Text(), prije);
+            EXPECT_FALSE(box->Focused());
+        }
 }
 
 TEST_F(DesignerArticlesTest, ADoorTakesTheDoorLeafAndItsSill) {
