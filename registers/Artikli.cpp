@@ -12,6 +12,7 @@
 #include "fw/db/FieldClasses.h"
 #include "fw/ui/Application.h"
 #include "fw/ui/Color.h"
+#include "registers/BarCode.h"
 #include "registers/Grupe.h"
 #include "registers/PlainRegisters.h"
 
@@ -209,6 +210,9 @@ void TSifarnikArtikli::BuildTables() {
     tFirme = AddTable("tFirme", "Global", "FIRME.DB", "Partner");
     slave(tFirme, sSifRobe_, "Proizvodi");
     sFirme_->SetDataSet(tFirme);
+    // A bar code is taken only with its check digit right and, where the manufacturer gives them, its prefix
+    // and length: whatever road the value comes by, it is refused before it reaches the record.
+    WatchArticleBarCode(*tRoba, tFirme);
 
     struct LookupTable {
         kit::TMyTable** Table;

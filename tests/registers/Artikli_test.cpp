@@ -8,6 +8,7 @@
 #include "kit/MyTable.h"
 #include "kit/RecordMade.h"
 #include "registers/Atomi.h"
+#include "registers/BarCode.h"
 #include "registers/Openers.h"
 #include "registers/PlainRegisters.h"
 #include "tests/registers/RegisterFixture.h"
@@ -776,6 +777,70 @@ TEST_F(ArtikliTest, AnArticleDeletedByAnotherStationIsToldAsDeleted) {
     EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(Articles().empty());
     EXPECT_EQ(Codes(), Strings{"2|B1|77|2|Drugi"});
+}
+
+} // namespace
+} // namespace regtest
+
+namespace regtest {
+namespace {
+
+// A bar code is taken only with its check digit right and, where the manufacturer gives a bar-code base, with
+// that base and the manufacturer's length; a refused one is told, by Enter, Tab or the form's Esc, the user
+// stays on it and nothing of it is stored.
+TEST_F(ArtikliTest, ABarCodeIsStoredOnlyWithItsCheckDigitAndItsMakersBase) {
+    TSifarnikArtikli* f = NewArticleInPieces();
+    ASSERT_NE(f, nullptr);
+    const auto barCodes = [this] { return Rows("Global", "ROBA.DB", {"Sifra", "BarKod"}); };
+    const auto refused = [&](const QString& code, Qt::Key leave, const char* told) {
+        SCOPED_TRACE(code.toStdString());
+        dialogs.Calls.clear();
+        const std::string before = f->tRoba->FieldByName("BarKod").AsString();
+        f->eBarKod->SetFocus();
+        f->eBarKod->SelectAll();
+        Type(*f, code);
+        Press(*f, leave);
+        EXPECT_EQ(dialogs.Texts(), Strings{told});
+        EXPECT_EQ(ActiveName(*f), "eBarKod");
+        EXPECT_EQ(f->tRoba->FieldByName("BarKod").AsString(), before);
+    };
+    refused("4006381333932", Qt::Key_Return, registers::BarCodeRefused);
+    refused("400638133393", Qt::Key_Tab, registers::BarCodeRefused);
+    refused("4006A81333931", Qt::Key_Escape, registers::BarCodeRefused);
+    ASSERT_NE(Track(Artikli.SifarnikArtikli), nullptr);
+    f->eBarKod->SetFocus();
+    f->eBarKod->SelectAll();
+    Type(*f, "4006381333931");
+    Press(*f, Qt::Key_Return);
+    EXPECT_NE(ActiveName(*f), "eBarKod");
+    f->cSifra->SetFocus();
+    Press(*f, Qt::Key_End, Qt::ControlModifier);
+    Press(*f, Qt::Key_Return);
+    EXPECT_EQ(barCodes(), Strings{"A100|4006381333931"});
+
+    // The manufacturer's codes begin with 590 and have 13 digits: a right check digit alone is not enough.
+    {
+        fw::TTable firme;
+        Setup(firme, "Global", "FIRME.DB");
+        firme.SetIndexFieldNames("Partner");
+        firme.Open();
+        ASSERT_TRUE(firme.FindKey({engine::Value::Int(2)}));
+        firme.Edit();
+        firme.FieldByName("BarKodOsnova").SetAsString("590");
+        firme.FieldByName("BarKodVelicina").SetAsInteger(13);
+        firme.Post();
+    }
+    f->tFirme->Refresh();
+    f->tSifRobe->First();
+    refused("4006381333931", Qt::Key_Return, registers::BarCodeNotMakers);
+    refused("96385074", Qt::Key_Tab, registers::BarCodeNotMakers);
+    f->eBarKod->SetFocus();
+    f->eBarKod->SelectAll();
+    Type(*f, "5901234123457");
+    Press(*f, Qt::Key_Tab);
+    EXPECT_NE(ActiveName(*f), "eBarKod");
+    Press(*f, Qt::Key_Escape);
+    EXPECT_EQ(barCodes(), Strings{"A100|5901234123457"});
 }
 
 } // namespace
