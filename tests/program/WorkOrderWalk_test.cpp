@@ -84,17 +84,18 @@ public:
         std::advance(o, Draw(rng, static_cast<int>(orders.size())));
         std::int64_t rn = o->first;
         const std::vector<std::int64_t> items = s.Items(rn);
-        const int what = Draw(rng, 36);
+        const int what = Draw(rng, 38);
         try {
             if (what == 0) return ObrisiNalog(rn);
             if (what < 5 || items.empty()) return NovaStavka(rng, rn, items.empty() ? 1 : items.back() + 1);
             if (what < 7) return NedovrsenaStavka(rng, rn, items.back() + 1);
             if (what < 9) return PromijeniSustav();
+            if (what < 11) return PromijeniBoju(rn);
             std::int64_t n = Any(rng, items);
-            if (what < 20 && uFormi && Draw(rng, 2)) std::tie(rn, n) = *uFormi;
-            if (what < 12) return ObrisiStavku(rn, n);
-            if (what < 15) return Prenumeriraj(rn);
-            if (what < 20) return Drzi(rn, n);
+            if (what < 22 && uFormi && Draw(rng, 2)) std::tie(rn, n) = *uFormi;
+            if (what < 14) return ObrisiStavku(rn, n);
+            if (what < 17) return Prenumeriraj(rn);
+            if (what < 22) return Drzi(rn, n);
             return Promijeni(rng, rn, n);
         } catch (const std::exception& e) {
             Odustani();
@@ -212,13 +213,36 @@ private:
         sustavi.Post();
         return "system's SmanjenjeStakla " + std::to_string(bilo) + " -> " + f.AsString();
     }
+
+public:
+    // The order's colour changed over (white and golden oak are both the sample system's): every copy
+    // follows it, and its run is out of date.
+    std::string PromijeniBoju(std::int64_t rn) try {
+        nalozi.Refresh();
+        if (!nalozi.FindKey({Value::Int(rn)})) return "order gone";
+        // A colour is changed over, not given to an order still being set up.
+        if (nalozi.FieldByName("Sistem").IsNull() || nalozi.FieldByName("Boja").IsNull())
+            return "order " + std::to_string(rn) + " has no system or colour yet";
+        nalozi.Edit();
+        fw::TField& f = nalozi.FieldByName("Boja");
+        f.SetAsInteger(!f.IsNull() && f.AsInteger() == app::sample::Bijela ? app::sample::ZlatniHrast
+                                                                           : app::sample::Bijela);
+        nalozi.Post();
+        return "order " + std::to_string(rn) + "'s colour -> " + f.AsString();
+    } catch (const std::exception& e) {
+        Odustani();
+        return std::string("colour refused: ") + e.what();
+    }
+
+private:
     std::string Promijeni(Rng& rng, std::int64_t rn, std::int64_t n) {
         if (!Nadji(rn, n)) return "item gone";
         stavke.Edit();
         const char* polje =
-            Any(rng, std::vector<const char*>{"Sirina", "Visina", "Cijena", "Kolicina", "Tip"});
+            Any(rng, std::vector<const char*>{"Sirina", "Visina", "Cijena", "Kolicina", "Tip", "Staklo"});
         Mjere(stavke, rng);
-        for (const char* ostalo : {"Tip", "Kolicina", "Sirina", "Visina", "Cijena"})
+        stavke.FieldByName("Staklo").SetAsInteger(app::sample::Staklo4164 + Draw(rng, 2));
+        for (const char* ostalo : {"Tip", "Kolicina", "Sirina", "Visina", "Cijena", "Staklo"})
             if (std::string(ostalo) != polje)
                 stavke.FieldByName(ostalo).SetValue(stavke.FieldByName(ostalo).OldValue());
         // The station's form stores no item without its type.
@@ -379,6 +403,9 @@ protected:
         if (!f.cPromjena->CanFocus()) return opis + "cPromjena cannot take the focus";
         const std::string sirina = Any(rng, std::vector<std::string>{"", "1000", "1500", "2100", "600"});
         const bool spremi = Draw(rng, 4) != 0;
+        // Now and then another station changes the order's colour while the copy is in the designer.
+        const std::int64_t bojaUsred =
+            Draw(rng, 4) == 0 && !druga.Drzana ? f.tRadniNal->FieldByName("Code").AsInteger() : 0;
         opis += "Promjena tipa";
         // The program shows its forms modally (only the walk keeps the work orders beside the main window).
         const std::uint8_t nacin = app::Settings.CommonSettings.Resources.LoadMode;
@@ -393,6 +420,7 @@ protected:
                 walk->Fault("the designer cannot be closed");
                 return poll.stop();
             }
+            if (vidjen == 1 && bojaUsred) opis += " (" + druga.PromijeniBoju(bojaUsred) + ")";
             if (vidjen == 1 && !sirina.empty()) {
                 d->eWidth->SetFocus();
                 QWidget* u = fwtest::FocusTarget(*d);
@@ -548,6 +576,11 @@ protected:
             if (stavka == "-" || stavka == "0" || tip == "-" || tip == "0")
                 f.push_back("after the close, an item lacks its number or type: " + r);
         }
+        // Nor an order its system or colour, which its copies are made in.
+        for (const std::string& r :
+             ordertables::RowsOfAll(folder.Path(), "RADNINAL.DB", {"Code", "Sistem", "Boja"}))
+            if (r.find(" -") != std::string::npos || r.find(" 0") != std::string::npos)
+                f.push_back("after the close, an order lacks its system or colour: " + r);
         return f;
     }
 
@@ -561,9 +594,20 @@ protected:
     std::set<std::int64_t> drzaneNepotpune;
     // The items page was opened and not yet left (the lists page shown from it included).
     bool posjet = false;
+
+    void Hodaj(std::uint64_t sjeme, int koraka);
 };
 
+// The walk's seed, and a second one whose clerks change an order's colour while another station holds one
+// of its items (and take the colour away as they close).
 TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
+    Hodaj(2, 1200);
+}
+TEST_F(WorkOrderWalk, RandomClerksChangeColoursOfHeldItems) {
+    Hodaj(201, 1600);
+}
+
+void WorkOrderWalk::Hodaj(std::uint64_t sjeme, int koraka) {
     app::StageOptions o;
     o.Sample = app::StageSampleWorkshop;
     app::StageProgramFolder(folder.Path(), o);
@@ -571,7 +615,7 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
     const int code = app::RunProgram(folder.Path(), [&](app::TWinGlavna& w) {
         // The form beside the main window, so that the walk goes on while it is shown.
         app::Settings.CommonSettings.Resources.LoadMode = app::LoadModeModeless;
-        RandomWalk rw(20260163, 1200);
+        RandomWalk rw(sjeme, koraka);
         walk = &rw;
         Stanica druga;
         const fs::path root = folder.Path();
@@ -593,6 +637,11 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                 const std::int64_t rn =
                     F()->tRadniNal->IsEmpty() ? 0 : F()->tRadniNal->FieldByName("Code").AsInteger();
                 const std::size_t rekao = dialogs.Calls.size();
+                const auto glave = [&] {
+                    return ordertables::RowsOfAll(root, "RADNINAL.DB", {"Code", "Sistem", "Boja"});
+                };
+                const std::vector<std::string> glavePrije =
+                    druga.Drzana ? glave() : std::vector<std::string>{};
                 std::string opis = Odgovor(rng) + korak(rng);
                 if (Otvorena())
                     opis += " {page " + std::to_string(Stranica()) + ", items " +
@@ -627,12 +676,18 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                     opis.find("Ctrl+Del") != std::string::npos || opis.find("eCijena") != std::string::npos;
                 for (std::string& f : druga.NestaleNedovrsene(root, svoj))
                     rw.Fault(f);
-                // The station's hold ends after the form's step, which could not change the item.
+                // The station's hold ends after the form's step, which could not change the item. A new
+                // system or colour of the order takes every copy with it, the held item's too (the holding
+                // station's post fits its item in the order as stored).
                 if (druga.Drzana) {
                     const auto [rn, n] = *druga.Drzana;
-                    const std::string sada = Stanica::StavkaSKopijom(root, rn, n);
-                    if (sada != druga.DrzanaSlika)
-                        rw.Fault("the item another station holds changed: " + sada);
+                    const bool prebojeno = glave() != glavePrije;
+                    const std::string sada =
+                        prebojeno ? ordertables::ItemRow(root, rn, n) : Stanica::StavkaSKopijom(root, rn, n);
+                    if (sada != (prebojeno ? druga.DrzanaSlika.substr(0, druga.DrzanaSlika.find(" copy "))
+                                           : druga.DrzanaSlika))
+                        rw.Fault("the item another station holds changed: " + sada + "; held as " +
+                                 druga.DrzanaSlika);
                     druga.Pusti();
                 }
                 return opis;
