@@ -601,7 +601,7 @@ protected:
 // The walk's seed, and a second one whose clerks change an order's colour while another station holds one
 // of its items (and take the colour away as they close).
 TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
-    Hodaj(2, 1200);
+    Hodaj(20260163, 1200);
 }
 TEST_F(WorkOrderWalk, RandomClerksChangeColoursOfHeldItems) {
     Hodaj(201, 1600);
