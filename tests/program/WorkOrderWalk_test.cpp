@@ -489,7 +489,8 @@ protected:
         if (s == 1 && k < 6) {
             f.gStavkeRN->SetFocus();
             QTest::keyClick(Fokus(), Qt::Key_Delete, Qt::ControlModifier);
-            return "Ctrl+Del " + Odgovor(rng);
+            Odgovor(rng); // drawn as the recorded seeds have it; the next step draws its own
+            return "Ctrl+Del";
         }
         if (k == 6) {
             QTest::keyClick(Fokus(), Qt::Key_F5);
@@ -642,7 +643,11 @@ void WorkOrderWalk::Hodaj(std::uint64_t sjeme, int koraka) {
                 };
                 const std::vector<std::string> glavePrije =
                     druga.Drzana ? glave() : std::vector<std::string>{};
-                std::string opis = Odgovor(rng) + korak(rng);
+                // The step runs on the answer drawn after the step before; the next one's is drawn after it
+                // (the order the walk's seeds were recorded in), and the step is labelled with its own.
+                std::string opis = dialogs.DefaultAnswer ? "(Da) " : "(Ne) ";
+                opis += korak(rng);
+                Odgovor(rng);
                 if (Otvorena())
                     opis += " {page " + std::to_string(Stranica()) + ", items " +
                             std::to_string(static_cast<int>(F()->tStavkeRN->State())) + "}";
