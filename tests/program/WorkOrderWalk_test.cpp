@@ -1,12 +1,12 @@
 // The work-order form of the staged sample walked at random as clerks walk it: keys and text in the fields
 // of both pages left by Enter, Tab, Shift+Tab, Esc or a click, clicks on the grids' rows, the buttons, new
 // and deleted items, the pages switched and the form closed by every road; between the steps another
-// station's datasets on the same folder change, add, renumber, hold and delete items and add and delete
-// orders. After every step the tables are read back from disk: every copy is its item's, every total its
-// items' sum, "Optimizacija" stands only over what its run was made from, the items are numbered 1..n after
-// the page is left, an item another station holds is never changed (nor its copy, by the designer's
-// "Promjena tipa"), nothing lacks its required values once the form is closed, and the form can always be
-// closed.
+// station's datasets on the same folder change, add, renumber, hold and delete items, add and delete orders
+// and change their colours (also while a copy is in the designer). After every step the tables are read back
+// from disk: every copy is its item's and cut from its colour's profiles, every total its items' sum,
+// "Optimizacija" stands only over what its run was made from, the items are numbered 1..n after the page is
+// left, an item another station holds is never changed (nor its copy, by the designer's "Promjena tipa"),
+// nothing lacks its required values once the form is closed, and the form can always be closed.
 
 #include "app/data/DataSetServices.h"
 #include "app/data/Settings.h"
@@ -599,13 +599,17 @@ protected:
     void Hodaj(std::uint64_t sjeme, int koraka);
 };
 
-// The walk's seed, and a second one whose clerks change an order's colour while another station holds one
-// of its items (and take the colour away as they close).
+// The walk's seed, a second one whose clerks change an order's colour while another station holds one of its
+// items (and take the colour away as they close), and a third whose other station changes it while the copy
+// is in this one's designer.
 TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
     Hodaj(20260163, 1200);
 }
 TEST_F(WorkOrderWalk, RandomClerksChangeColoursOfHeldItems) {
     Hodaj(201, 1600);
+}
+TEST_F(WorkOrderWalk, RandomClerksChangeColoursUnderTheDesigner) {
+    Hodaj(82, 2000);
 }
 
 void WorkOrderWalk::Hodaj(std::uint64_t sjeme, int koraka) {
