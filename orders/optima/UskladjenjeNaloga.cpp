@@ -370,6 +370,10 @@ public:
             biljeska_ = true;
             return;
         }
+        // A colour the order had is not taken away again: its items' copies are made in it, and a copy
+        // re-coloured to no colour has no profiles to be cut from. Refused as an item's type is.
+        if (kind == TWriteKind::Edit && Cijeli(Polje(t, "Boja")) == 0 && Cijeli(Polje(t, "Boja", true)) != 0)
+            app::AbortWithMessage("Morate unijeti: Boja !!!");
         ProvjeriSistemIBoju(t, kind, rn_);
         sustav_ = kind == TWriteKind::Edit && Promijenjeno(t, "Sistem");
         boja_ = kind == TWriteKind::Edit && Promijenjeno(t, "Boja");

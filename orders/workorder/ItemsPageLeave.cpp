@@ -89,11 +89,13 @@ std::string TWRadniNalozi::SadrzajStavke() const {
 }
 
 // An item this visit made (appended, or made by its number in "Stavka:") and still as this form left it,
-// under its number or under another one another station's numbering gave it.
+// under its number or under another one another station's numbering gave it. What is known under the number
+// may be another item's, one of this visit that went under it (a delete whose move to the next item was
+// refused keeps its entry) or that the numbering moved away: only the content decides.
 bool TWRadniNalozi::DodanaStavka() const {
     const std::string sadrzaj = SadrzajStavke();
     const auto it = dodaneStavke_.find(TrenutnaStavka());
-    if (it != dodaneStavke_.end()) return it->second == sadrzaj;
+    if (it != dodaneStavke_.end() && it->second == sadrzaj) return true;
     return std::any_of(dodaneStavke_.begin(), dodaneStavke_.end(),
                        [&](const auto& d) { return d.second == sadrzaj; });
 }

@@ -837,15 +837,28 @@ bool TWRadniNalozi::SpremiSNacrtom(windows::TEditWindow& designer, const StavkaZ
     OznaciNeoptimiziran(s.RN);
     windows::ModelProzora staro;
     const bool imaStaro = windows::PrenesiKopiju(staro, k, {});
-    if (windows::SpremiKopiju(designer.D.Model, k, s.Sistem, s.Boja, s.Tip) <= 0) return false;
+    const std::optional<windows::StanjeKopije> bilo = windows::StanjeKopijeStavke(k);
+    // The drawing is stored in the system and colour whose profiles it was drawn with; an order another
+    // station re-coloured meanwhile takes it into its own below.
+    if (windows::SpremiKopiju(designer.D.Model, k, nacrtSistem_, nacrtBoja_, s.Tip) <= 0) return false;
     if (mjere) {
         // The item takes the size its window was drawn to in the designer.
         tStavkeRN->FieldByName("Sirina").SetAsInteger(s.Sirina);
         tStavkeRN->FieldByName("Visina").SetAsInteger(s.Visina);
     }
-    if (app::PostOrCancel(tStavkeRN)) return true;
+    if (app::PostOrCancel(tStavkeRN)) {
+        const std::optional<windows::StanjeKopije> sada = windows::StanjeKopijeStavke(k);
+        windows::StoredTable glava(app::FolderPath(app::Folder::Lokal), "RADNINAL.DB");
+        glava.Cursor().SetIndex(-1);
+        if (sada && glava.Cursor().FindKey({engine::Value::Int(s.RN)})) {
+            const engine::Row& g = glava.Cursor().Read();
+            if (glava.Int(g, "Sistem") != sada->Sistem || glava.Int(g, "Boja") != sada->Boja)
+                UskladiNalog(s.RN);
+        }
+        return true;
+    }
     // The item kept its size: so does its copy, and the drawing stays in the designer.
-    if (imaStaro) windows::SpremiKopiju(staro, k, s.Sistem, s.Boja, s.Tip);
+    if (imaStaro && bilo) windows::SpremiKopiju(staro, k, bilo->Sistem, bilo->Boja, s.Tip);
     UskladiNalog(s.RN);
     PratiOptimizaciju();
     return false;
@@ -866,6 +879,9 @@ void TWRadniNalozi::cPromjenaClick() {
     const windows::ZadaneVrijednosti zadano{sistem, boje ? boje->Stok : 0,
                                             static_cast<std::int16_t>(sustav ? sustav->Preklapanje : 0)};
     if (!windows::PrenesiKopiju(windows::SharedModel(), k, zadano)) return;
+    const std::optional<windows::StanjeKopije> ucitana = windows::StanjeKopijeStavke(k);
+    nacrtSistem_ = ucitana ? ucitana->Sistem : sistem;
+    nacrtBoja_ = ucitana ? ucitana->Boja : boja;
     const std::string caption = "-> Promjena tipa RADNOG NALOGA: " + base::Trim(eTip->Text()) +
                                 " - sistem: " + (sustav ? base::Trim(sustav->Sifra) : std::to_string(sistem));
     // The designer offers the profiles of the order's colour: what is drawn into the copy is cut from them.

@@ -175,6 +175,9 @@ private:
     bool CrtezUDizajneru() const;
     void NacrtajKopiju();
     bool SpremiSNacrtom(windows::TEditWindow& designer, const StavkaZaPrilagodbu& s, bool mjere);
+    // The system and colour the copy in the designer was drawn in (its profiles are theirs): another station
+    // may change the order's while the designer shows.
+    std::int32_t nacrtSistem_ = 0, nacrtBoja_ = 0;
     // Draws the model (or an empty box) in the preview.
     void NacrtajModel(windows::ModelProzora& m, bool ima);
     // The preview box without a window.

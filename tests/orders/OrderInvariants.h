@@ -86,7 +86,7 @@ public:
           tipovi_(root, "NWINTIP.DB"), okviri_(root, "NWINO.DB"), precke_(root, "NWINP.DB"),
           preckeOkvira_(root, "NWINPO.DB"), sustavi_(root, "WSYSTEM.DB"), optima_(root, "RNOPTIMA.DB"),
           stakla_(root, "RNOPTST.DB"), robe_(root, "SIF_ROBE.DB", "global"),
-          wroba_(root, "WROBA.DB", "global") {}
+          wroba_(root, "WROBA.DB", "global"), bojeSustava_(root, "WSYSBOJE.DB") {}
 
     struct Order {
         std::int64_t Sistem = 0, Boja = 0;
@@ -172,6 +172,9 @@ public:
             if (kopije_.Int(k, "Sistem") != order->second.Sistem ||
                 kopije_.Int(k, "Boja") != order->second.Boja)
                 f.push_back(item + "copy of another system or colour");
+            for (const std::string& p : ProfiliDrugeBoje(k))
+                f.push_back(item + "copy of colour " + std::to_string(kopije_.Int(k, "Boja")) + " holds " +
+                            p);
             if (TypeOf(kopije_.Int(k, "Code")) != tip)
                 f.push_back(item + "copy made from type " + std::to_string(TypeOf(kopije_.Int(k, "Code"))) +
                             ", item's type " + std::to_string(tip));
@@ -266,7 +269,38 @@ public:
 
 private:
     detail::Tablica glave_, stavke_, kopije_, tipovi_, okviri_, precke_, preckeOkvira_, sustavi_, optima_,
-        stakla_, robe_, wroba_;
+        stakla_, robe_, wroba_, bojeSustava_;
+
+    // The profiles the copy is cut from that are another colour's in its system (a copy re-coloured only in
+    // its header, or drawn in the colour the order had): each "article a of colour c".
+    std::vector<std::string> ProfiliDrugeBoje(const engine::Row& k) const {
+        const std::int64_t rn = kopije_.Int(k, "RN"), code = kopije_.Int(k, "Code"),
+                           sistem = kopije_.Int(k, "Sistem"), boja = kopije_.Int(k, "Boja");
+        std::map<std::int64_t, std::int64_t> tudji; // article -> a colour it is a profile of, not the copy's
+        std::map<std::int64_t, bool> svoji;
+        for (const engine::Row& r : bojeSustava_.Rows()) {
+            if (bojeSustava_.Int(r, "Sistem") != sistem) continue;
+            for (const char* f : {"Stok", "Vrata", "Okvir", "KlizniOkvir", "Precka"}) {
+                const std::int64_t a = bojeSustava_.Int(r, f);
+                if (a == 0) continue;
+                if (bojeSustava_.Int(r, "Boja") == boja)
+                    svoji[a] = true;
+                else
+                    tudji[a] = bojeSustava_.Int(r, "Boja");
+            }
+        }
+        std::vector<std::int64_t> artikli{kopije_.Int(k, "ArtiklOkvira")};
+        for (const auto& [t, polje] :
+             {std::pair{&okviri_, "ArtiklOkvira"}, std::pair{&precke_, "ArtiklPrecke"},
+              std::pair{&preckeOkvira_, "ArtiklPreckeOkvira"}})
+            for (const engine::Row& r : t->Rows())
+                if (t->Int(r, "RN") == rn && t->Int(r, "WTip") == code) artikli.push_back(t->Int(r, polje));
+        std::vector<std::string> f;
+        for (const std::int64_t a : artikli)
+            if (tudji.count(a) && !svoji.count(a))
+                f.push_back("article " + std::to_string(a) + " of colour " + std::to_string(tudji[a]));
+        return f;
+    }
 };
 
 // Every row of a "Lokal" table as its listed fields ("-" for a null) joined by blanks.

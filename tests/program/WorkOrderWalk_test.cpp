@@ -1,12 +1,12 @@
 // The work-order form of the staged sample walked at random as clerks walk it: keys and text in the fields
 // of both pages left by Enter, Tab, Shift+Tab, Esc or a click, clicks on the grids' rows, the buttons, new
 // and deleted items, the pages switched and the form closed by every road; between the steps another
-// station's datasets on the same folder change, add, renumber, hold and delete items and add and delete
-// orders. After every step the tables are read back from disk: every copy is its item's, every total its
-// items' sum, "Optimizacija" stands only over what its run was made from, the items are numbered 1..n after
-// the page is left, an item another station holds is never changed (nor its copy, by the designer's
-// "Promjena tipa"), nothing lacks its required values once the form is closed, and the form can always be
-// closed.
+// station's datasets on the same folder change, add, renumber, hold and delete items, add and delete orders
+// and change their colours (also while a copy is in the designer). After every step the tables are read back
+// from disk: every copy is its item's and cut from its colour's profiles, every total its items' sum,
+// "Optimizacija" stands only over what its run was made from, the items are numbered 1..n after the page is
+// left, an item another station holds is never changed (nor its copy, by the designer's "Promjena tipa"),
+// nothing lacks its required values once the form is closed, and the form can always be closed.
 
 #include "app/data/DataSetServices.h"
 #include "app/data/Settings.h"
@@ -84,17 +84,18 @@ public:
         std::advance(o, Draw(rng, static_cast<int>(orders.size())));
         std::int64_t rn = o->first;
         const std::vector<std::int64_t> items = s.Items(rn);
-        const int what = Draw(rng, 36);
+        const int what = Draw(rng, 38);
         try {
             if (what == 0) return ObrisiNalog(rn);
             if (what < 5 || items.empty()) return NovaStavka(rng, rn, items.empty() ? 1 : items.back() + 1);
             if (what < 7) return NedovrsenaStavka(rng, rn, items.back() + 1);
             if (what < 9) return PromijeniSustav();
+            if (what < 11) return PromijeniBoju(rn);
             std::int64_t n = Any(rng, items);
-            if (what < 20 && uFormi && Draw(rng, 2)) std::tie(rn, n) = *uFormi;
-            if (what < 12) return ObrisiStavku(rn, n);
-            if (what < 15) return Prenumeriraj(rn);
-            if (what < 20) return Drzi(rn, n);
+            if (what < 22 && uFormi && Draw(rng, 2)) std::tie(rn, n) = *uFormi;
+            if (what < 14) return ObrisiStavku(rn, n);
+            if (what < 17) return Prenumeriraj(rn);
+            if (what < 22) return Drzi(rn, n);
             return Promijeni(rng, rn, n);
         } catch (const std::exception& e) {
             Odustani();
@@ -212,13 +213,36 @@ private:
         sustavi.Post();
         return "system's SmanjenjeStakla " + std::to_string(bilo) + " -> " + f.AsString();
     }
+
+public:
+    // The order's colour changed over (white and golden oak are both the sample system's): every copy
+    // follows it, and its run is out of date.
+    std::string PromijeniBoju(std::int64_t rn) try {
+        nalozi.Refresh();
+        if (!nalozi.FindKey({Value::Int(rn)})) return "order gone";
+        // A colour is changed over, not given to an order still being set up.
+        if (nalozi.FieldByName("Sistem").IsNull() || nalozi.FieldByName("Boja").IsNull())
+            return "order " + std::to_string(rn) + " has no system or colour yet";
+        nalozi.Edit();
+        fw::TField& f = nalozi.FieldByName("Boja");
+        f.SetAsInteger(!f.IsNull() && f.AsInteger() == app::sample::Bijela ? app::sample::ZlatniHrast
+                                                                           : app::sample::Bijela);
+        nalozi.Post();
+        return "order " + std::to_string(rn) + "'s colour -> " + f.AsString();
+    } catch (const std::exception& e) {
+        Odustani();
+        return std::string("colour refused: ") + e.what();
+    }
+
+private:
     std::string Promijeni(Rng& rng, std::int64_t rn, std::int64_t n) {
         if (!Nadji(rn, n)) return "item gone";
         stavke.Edit();
         const char* polje =
-            Any(rng, std::vector<const char*>{"Sirina", "Visina", "Cijena", "Kolicina", "Tip"});
+            Any(rng, std::vector<const char*>{"Sirina", "Visina", "Cijena", "Kolicina", "Tip", "Staklo"});
         Mjere(stavke, rng);
-        for (const char* ostalo : {"Tip", "Kolicina", "Sirina", "Visina", "Cijena"})
+        stavke.FieldByName("Staklo").SetAsInteger(app::sample::Staklo4164 + Draw(rng, 2));
+        for (const char* ostalo : {"Tip", "Kolicina", "Sirina", "Visina", "Cijena", "Staklo"})
             if (std::string(ostalo) != polje)
                 stavke.FieldByName(ostalo).SetValue(stavke.FieldByName(ostalo).OldValue());
         // The station's form stores no item without its type.
@@ -379,6 +403,9 @@ protected:
         if (!f.cPromjena->CanFocus()) return opis + "cPromjena cannot take the focus";
         const std::string sirina = Any(rng, std::vector<std::string>{"", "1000", "1500", "2100", "600"});
         const bool spremi = Draw(rng, 4) != 0;
+        // Now and then another station changes the order's colour while the copy is in the designer.
+        const std::int64_t bojaUsred =
+            Draw(rng, 4) == 0 && !druga.Drzana ? f.tRadniNal->FieldByName("Code").AsInteger() : 0;
         opis += "Promjena tipa";
         // The program shows its forms modally (only the walk keeps the work orders beside the main window).
         const std::uint8_t nacin = app::Settings.CommonSettings.Resources.LoadMode;
@@ -393,6 +420,7 @@ protected:
                 walk->Fault("the designer cannot be closed");
                 return poll.stop();
             }
+            if (vidjen == 1 && bojaUsred) opis += " (" + druga.PromijeniBoju(bojaUsred) + ")";
             if (vidjen == 1 && !sirina.empty()) {
                 d->eWidth->SetFocus();
                 QWidget* u = fwtest::FocusTarget(*d);
@@ -461,7 +489,8 @@ protected:
         if (s == 1 && k < 6) {
             f.gStavkeRN->SetFocus();
             QTest::keyClick(Fokus(), Qt::Key_Delete, Qt::ControlModifier);
-            return "Ctrl+Del " + Odgovor(rng);
+            Odgovor(rng); // drawn as the recorded seeds have it; the next step draws its own
+            return "Ctrl+Del";
         }
         if (k == 6) {
             QTest::keyClick(Fokus(), Qt::Key_F5);
@@ -548,6 +577,11 @@ protected:
             if (stavka == "-" || stavka == "0" || tip == "-" || tip == "0")
                 f.push_back("after the close, an item lacks its number or type: " + r);
         }
+        // Nor an order its system or colour, which its copies are made in.
+        for (const std::string& r :
+             ordertables::RowsOfAll(folder.Path(), "RADNINAL.DB", {"Code", "Sistem", "Boja"}))
+            if (r.find(" -") != std::string::npos || r.find(" 0") != std::string::npos)
+                f.push_back("after the close, an order lacks its system or colour: " + r);
         return f;
     }
 
@@ -561,9 +595,24 @@ protected:
     std::set<std::int64_t> drzaneNepotpune;
     // The items page was opened and not yet left (the lists page shown from it included).
     bool posjet = false;
+
+    void Hodaj(std::uint64_t sjeme, int koraka);
 };
 
+// The walk's seed, a second one whose clerks change an order's colour while another station holds one of its
+// items (and take the colour away as they close), and a third whose other station changes it while the copy
+// is in this one's designer.
 TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
+    Hodaj(20260163, 1200);
+}
+TEST_F(WorkOrderWalk, RandomClerksChangeColoursOfHeldItems) {
+    Hodaj(201, 1600);
+}
+TEST_F(WorkOrderWalk, RandomClerksChangeColoursUnderTheDesigner) {
+    Hodaj(82, 2000);
+}
+
+void WorkOrderWalk::Hodaj(std::uint64_t sjeme, int koraka) {
     app::StageOptions o;
     o.Sample = app::StageSampleWorkshop;
     app::StageProgramFolder(folder.Path(), o);
@@ -571,7 +620,7 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
     const int code = app::RunProgram(folder.Path(), [&](app::TWinGlavna& w) {
         // The form beside the main window, so that the walk goes on while it is shown.
         app::Settings.CommonSettings.Resources.LoadMode = app::LoadModeModeless;
-        RandomWalk rw(20260163, 1200);
+        RandomWalk rw(sjeme, koraka);
         walk = &rw;
         Stanica druga;
         const fs::path root = folder.Path();
@@ -593,7 +642,16 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                 const std::int64_t rn =
                     F()->tRadniNal->IsEmpty() ? 0 : F()->tRadniNal->FieldByName("Code").AsInteger();
                 const std::size_t rekao = dialogs.Calls.size();
-                std::string opis = Odgovor(rng) + korak(rng);
+                const auto glave = [&] {
+                    return ordertables::RowsOfAll(root, "RADNINAL.DB", {"Code", "Sistem", "Boja"});
+                };
+                const std::vector<std::string> glavePrije =
+                    druga.Drzana ? glave() : std::vector<std::string>{};
+                // The step runs on the answer drawn after the step before; the next one's is drawn after it
+                // (the order the walk's seeds were recorded in), and the step is labelled with its own.
+                std::string opis = dialogs.DefaultAnswer ? "(Da) " : "(Ne) ";
+                opis += korak(rng);
+                Odgovor(rng);
                 if (Otvorena())
                     opis += " {page " + std::to_string(Stranica()) + ", items " +
                             std::to_string(static_cast<int>(F()->tStavkeRN->State())) + "}";
@@ -627,12 +685,18 @@ TEST_F(WorkOrderWalk, RandomClerksLeaveEveryOrderWhole) {
                     opis.find("Ctrl+Del") != std::string::npos || opis.find("eCijena") != std::string::npos;
                 for (std::string& f : druga.NestaleNedovrsene(root, svoj))
                     rw.Fault(f);
-                // The station's hold ends after the form's step, which could not change the item.
+                // The station's hold ends after the form's step, which could not change the item. A new
+                // system or colour of the order takes every copy with it, the held item's too (the holding
+                // station's post fits its item in the order as stored).
                 if (druga.Drzana) {
                     const auto [rn, n] = *druga.Drzana;
-                    const std::string sada = Stanica::StavkaSKopijom(root, rn, n);
-                    if (sada != druga.DrzanaSlika)
-                        rw.Fault("the item another station holds changed: " + sada);
+                    const bool prebojeno = glave() != glavePrije;
+                    const std::string sada =
+                        prebojeno ? ordertables::ItemRow(root, rn, n) : Stanica::StavkaSKopijom(root, rn, n);
+                    if (sada != (prebojeno ? druga.DrzanaSlika.substr(0, druga.DrzanaSlika.find(" copy "))
+                                           : druga.DrzanaSlika))
+                        rw.Fault("the item another station holds changed: " + sada + "; held as " +
+                                 druga.DrzanaSlika);
                     druga.Pusti();
                 }
                 return opis;
