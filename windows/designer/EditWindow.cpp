@@ -73,6 +73,9 @@ fw::Edit* TEditWindow::Polje(fw::Control* parent, const char* name, int x, int y
     e->SetName(name);
     e->SetBounds(x, y, w, 21);
     e->SetTabStop(true);
+    // A number field is entered with its whole value selected: the digits typed replace it (a click then
+    // puts the caret where it points).
+    e->OnEnter = [e](fw::Component&) { e->SelectAll(); };
     return e;
 }
 

@@ -225,6 +225,31 @@ TEST_F(EditWindowTest, SizeEditsRefuseBadNumbersAndCutShrinksToTheLimit) {
     QTest::mouseClick(forma->bLeft, Qt::LeftButton);
     EXPECT_EQ(m.Sirina, 1910) << "the mullion already touches the frame";
 
+    // Entered by the keys, a size field offers its whole value to the digits typed: they replace it (typed
+    // in front of it, "12001201" was refused with a beep and the size kept).
+    const std::size_t piskova = recorder.Beeps.size();
+    forma->eWidth->SetFocus();
+    Tipka(Qt::Key_Tab);
+    ASSERT_TRUE(forma->eHeight->Focused());
+    fwtest::Type(&forma->eHeight->Widget(), "1100");
+    Tipka(Qt::Key_Return);
+    EXPECT_EQ(m.Visina, 1100);
+    EXPECT_EQ(m.Precke.front().B, 1030);
+    Tipka(Qt::Key_Tab, Qt::ShiftModifier);
+    Tipka(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(forma->eWidth->Focused());
+    fwtest::Type(&forma->eWidth->Widget(), "2000");
+    Tipka(Qt::Key_Tab);
+    EXPECT_EQ(m.Sirina, 2000);
+    // On through the frame's article (passing it changes nothing) to the frame's thickness.
+    for (int i = 0; i < 3 && !forma->eDebPrecke->Focused(); ++i)
+        Tipka(Qt::Key_Tab);
+    ASSERT_TRUE(forma->eDebPrecke->Focused());
+    fwtest::Type(&forma->eDebPrecke->Widget(), "75");
+    Tipka(Qt::Key_Return);
+    EXPECT_EQ(m.DebStoka, 75);
+    EXPECT_EQ(recorder.Beeps.size(), piskova);
+
     // Closing without saving redraws the caller's picture from what is stored.
     dialogs.Answer(false);
     forma->Close();
