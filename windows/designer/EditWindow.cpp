@@ -581,24 +581,12 @@ void TEditWindow::cLajsnaExit() {
     if (!s || s->Lajsna <= 0) return;
     const auto v = CijeliBroj(cLajsna->Text());
     if (v == s->Lajsna) return;
-    const int b1 = v ? D.Model.MaxBottom - *v + D.Model.Preklapanje : 0;
-    const int b2 = b1 - s->DebProfila;
-    // The leaf must keep its glazing and its mullions must keep their length.
-    bool moze = v && *v > 0 && b2 > s->T2 && b1 <= D.Model.MaxBottom;
-    for (const TPrecka& p : s->Precke)
-        if (moze && p.Vodoravna && p.B >= b2) moze = false;
-    for (const TPrecka& p : s->Precke)
-        if (moze && !p.Vodoravna && p.B == s->B2 && b2 - p.T < 30) moze = false;
-    if (!moze) {
+    // The leaf must keep its glazing, its mullions their length and its handle its side.
+    if (!v || D.Mjerilo <= 0 || !D.Model.PostaviLajsnu(s, *v, D.Scale())) {
         fw::MessageBeep(0);
         cLajsna->SetText(std::to_string(s->Lajsna));
         throw base::Abort();
     }
-    for (TPrecka& p : s->Precke)
-        if (!p.Vodoravna && p.B == s->B2) p.B = static_cast<std::int16_t>(b2);
-    s->B1 = static_cast<std::int16_t>(b1);
-    s->B2 = static_cast<std::int16_t>(b2);
-    s->Lajsna = static_cast<std::int16_t>(*v);
     D.Izmijenjeno = true;
     PrikaziIzmjenu();
 }

@@ -3,6 +3,7 @@
 // room is refused with the model untouched.
 
 #include "windows/designer/EditWindow.h"
+#include "windows/model/ModelFaults.h"
 
 #include "app/shell/ScriptedDialogs.h"
 #include "base/Text.h"
@@ -151,6 +152,25 @@ TEST_F(DesignerArticlesTest, ADoorTakesTheDoorLeafAndItsSill) {
     EXPECT_EQ(s.Lajsna, 25);
     EXPECT_EQ(s.B1, 2400 - 25 + 8);
     EXPECT_EQ(s.B2, s.B1 - s.DebProfila);
+    // A handle low on the leaf's side: a sill strip that would raise the leaf's glazing past it is refused
+    // (beep, the strip and the leaf kept), one that leaves the handle on its band is taken.
+    QTest::mouseClick(forma->bKvaka, Qt::LeftButton);
+    QTest::mouseClick(forma->PaintBox, Qt::LeftButton, {}, QPoint((s.R1 + s.R2) / 2 / 6, (s.B2 - 30) / 6));
+    ASSERT_EQ(s.Q, 3);
+    ASSERT_GT(s.K, s.B2 - 40);
+    const int b2 = s.B2;
+    const std::size_t piskova = recorder.Beeps.size();
+    Upisi(*forma->cLajsna, "100");
+    EXPECT_EQ(recorder.Beeps.size(), piskova + 1);
+    EXPECT_EQ(s.Lajsna, 25);
+    EXPECT_EQ(s.B2, b2);
+    EXPECT_EQ(forma->cLajsna->Text(), "25");
+    EXPECT_LE(s.K, s.B2);
+    Upisi(*forma->cLajsna, "45");
+    EXPECT_EQ(s.Lajsna, 45);
+    EXPECT_EQ(s.B2, b2 - 20);
+    EXPECT_LE(s.K, s.B2);
+    EXPECT_EQ(windows::ModelFaults(m), std::vector<std::string>{});
 }
 
 } // namespace
