@@ -13,6 +13,7 @@
 #include <charconv>
 #include <QPainter>
 #include <QTimer>
+#include <utility>
 
 namespace windows {
 
@@ -159,6 +160,10 @@ void TEditWindow::Build() {
     bUp->OnClick = [this](fw::Component&) { bArrowClick(2); };
     bRight->OnClick = [this](fw::Component&) { bArrowClick(3); };
     bDown->OnClick = [this](fw::Component&) { bArrowClick(4); };
+    // These buttons take no focus: what is typed in the field that has it is taken when one is pressed.
+    for (fw::SpeedButton* b : {bLeft, bRight, bUp, bDown, O_gore, O_lijevo, O_desno, K_lijevo, K_desno})
+        QObject::connect(b, &QAbstractButton::pressed, this,
+                         [this] { odbijenPritisak_ = !fw::Guarded([this] { PreuzmiUpisano(); }); });
     cSif_stoka = new TextCombo(this, this);
     cSif_stoka->SetName("cSif_stoka");
     cSif_stoka->setToolTip("Šifra artikla štoka");
@@ -345,7 +350,16 @@ void TEditWindow::RulerMark(TRuller& r, QPainter& p) {
 
 // ------------------------------------------------------------------------------------------------- mouse
 
+void TEditWindow::PreuzmiUpisano() {
+    // The field stays where it is: its visit ends as a click would end it, and a new one begins.
+    if (fw::Control* aktivno = ActiveControl())
+        Leave(fw::Road::Click, [aktivno](fw::Settled) { return aktivno; });
+}
+
 void TEditWindow::PaintBoxMouseDown(MouseButton button, int x, int y) {
+    pritisnuto_ = false;
+    PreuzmiUpisano();
+    pritisnuto_ = button == MouseButton::Left;
     if (button == MouseButton::Right) {
         if (D.HitsSelection(x, y)) bBrisiClick();
         return;
@@ -363,7 +377,9 @@ void TEditWindow::PaintBoxMouseMove(int x, int y) {
 }
 
 void TEditWindow::PaintBoxMouseUp(MouseButton button, int x, int y) {
-    if (button != MouseButton::Left) return;
+    // A press refused for the value typed before it does nothing, nor does its release.
+    if (button != MouseButton::Left || !pritisnuto_) return;
+    pritisnuto_ = false;
     D.MouseUp(button, x, y);
     OsvjeziSliku();
     ShowSelectionData();
@@ -481,6 +497,7 @@ void TEditWindow::ToolClick(int alat) {
 }
 
 void TEditWindow::OpeningClick(int bit) {
+    if (std::exchange(odbijenPritisak_, false)) return;
     D.NacinOtvaranja(bit);
     OsvjeziSliku();
 }
@@ -529,6 +546,7 @@ void TEditWindow::eDebPreckeExit() {
 }
 
 void TEditWindow::bArrowClick(int smjer) {
+    if (std::exchange(odbijenPritisak_, false)) return;
     D.Arrow(smjer);
     eWidth->SetText(std::to_string(D.Model.Sirina));
     eHeight->SetText(std::to_string(D.Model.Visina));
