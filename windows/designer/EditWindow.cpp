@@ -730,7 +730,11 @@ void TEditWindow::TraziArtiklOkvira() {
         D.NoviArtiklOkvira = novi->Code;
     }
     D.Model.Preklapanje = static_cast<std::int16_t>(sustav_.Preklapanje);
-    if (sustav_.Okvir) PostaviNovuDebljinu(sustav_.Okvir->Debljina);
+    // New leaves are as wide as the profile they are given (a door leaf's is not the sash's).
+    if (novi && novi->Debljina > 0)
+        PostaviNovuDebljinu(novi->Debljina);
+    else if (sustav_.Okvir)
+        PostaviNovuDebljinu(sustav_.Okvir->Debljina);
 }
 
 void TEditWindow::ArticleEnter(TextCombo& combo) {

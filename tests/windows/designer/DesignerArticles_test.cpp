@@ -136,9 +136,14 @@ TEST_F(DesignerArticlesTest, ADoorTakesTheDoorLeafAndItsSill) {
     EXPECT_EQ(forma->chVrata->Caption(), "Ulaze vrata");
     QTest::mouseClick(forma->bOkvir, Qt::LeftButton);
     EXPECT_EQ(forma->D.NoviArtiklOkvira, 4);
+    // The leaf is drawn as wide as its door profile (it was given the window sash's 70 mm under the door
+    // article: its glazing and its cuts came out 20 mm too large on every side).
+    EXPECT_EQ(forma->eNovaDebljina->Text(), "90");
     QTest::mouseClick(forma->PaintBox, Qt::LeftButton, {}, QPoint(200, 200));
     ASSERT_EQ(m.BrojOkvira(), 1);
     const windows::TOkvir& s = m.Okviri.front();
+    EXPECT_EQ(s.ArtiklOkvira, 4);
+    EXPECT_EQ(s.DebProfila, 90);
     EXPECT_EQ(s.Lajsna, 45);
     EXPECT_EQ(s.B1, 2400 - 45 + 8);
     EXPECT_TRUE(forma->cLajsna->isVisible());
