@@ -719,7 +719,12 @@ void TEditWindow::PrijenosArtikala() {
 }
 
 void TEditWindow::TraziArtiklPrecke() {
-    if (sustav_.Precka) PostaviNovuDebljinu(sustav_.Precka->Debljina);
+    // New mullions are as wide as the article chosen for them (the system's mullion unless another was).
+    const auto novi = Artikli && D.NoviArtiklPrecke ? Artikli->ByCode(D.NoviArtiklPrecke) : std::nullopt;
+    if (novi && novi->Debljina > 0)
+        PostaviNovuDebljinu(novi->Debljina);
+    else if (sustav_.Precka)
+        PostaviNovuDebljinu(sustav_.Precka->Debljina);
 }
 
 void TEditWindow::TraziArtiklOkvira() {
@@ -820,6 +825,8 @@ void TEditWindow::CNoviArtiklExit(TextCombo& combo) {
     combo.SetText(a->Tekst());
     if (&combo == CNoviArtiklPrecke) {
         D.NoviArtiklPrecke = a->Code;
+        if ((D.Alat == AlatVodoravnaPrecka || D.Alat == AlatOkomitaPrecka) && a->Debljina > 0)
+            PostaviNovuDebljinu(a->Debljina);
     } else {
         D.NoviArtiklOkvira = a->Code;
         if ((D.Alat == AlatOkvir || D.Alat == AlatDvostrukiOkvir) && a->Debljina > 0)

@@ -95,6 +95,19 @@ TEST_F(DesignerArticlesTest, TheSystemsProfilesGiveNewElementsTheirArticleAndThi
     EXPECT_EQ(m.DebStoka, 80);
     EXPECT_EQ(forma->eDebPrecke->Text(), "80");
     EXPECT_EQ(s.L1, 80);
+
+    // A new-mullion article of another width: new mullions are as wide as the article they are given, also
+    // once the tool is chosen again (they kept the system mullion's 60 mm under the 80 mm article).
+    QTest::mouseClick(forma->bVertPrecka, Qt::LeftButton);
+    Upisi(*forma->CNoviArtiklPrecke, "ST80 : Štok 80");
+    EXPECT_EQ(forma->D.NoviArtiklPrecke, 7);
+    EXPECT_EQ(forma->D.NovaDebljina, 80);
+    QTest::mouseClick(forma->bHorzPrecka, Qt::LeftButton);
+    EXPECT_EQ(forma->D.NovaDebljina, 80);
+    QTest::mouseClick(forma->PaintBox, Qt::LeftButton, {}, QPoint(200, 200));
+    ASSERT_EQ(s.Precke.size(), 1u);
+    EXPECT_EQ(s.Precke.front().ArtiklPrecke, 7);
+    EXPECT_EQ(s.Precke.front().Debljina, 80);
 }
 
 // A new-object article taken by a click elsewhere leaves the focus where the user clicked, and the digits
