@@ -13,6 +13,7 @@
 #include <charconv>
 #include <QPainter>
 #include <QTimer>
+#include <utility>
 
 namespace windows {
 
@@ -73,6 +74,9 @@ fw::Edit* TEditWindow::Polje(fw::Control* parent, const char* name, int x, int y
     e->SetName(name);
     e->SetBounds(x, y, w, 21);
     e->SetTabStop(true);
+    // A number field is entered with its whole value selected: the digits typed replace it (a click then
+    // puts the caret where it points).
+    e->OnEnter = [e](fw::Component&) { e->SelectAll(); };
     return e;
 }
 
@@ -156,6 +160,10 @@ void TEditWindow::Build() {
     bUp->OnClick = [this](fw::Component&) { bArrowClick(2); };
     bRight->OnClick = [this](fw::Component&) { bArrowClick(3); };
     bDown->OnClick = [this](fw::Component&) { bArrowClick(4); };
+    // These buttons take no focus: what is typed in the field that has it is taken when one is pressed.
+    for (fw::SpeedButton* b : {bLeft, bRight, bUp, bDown, O_gore, O_lijevo, O_desno, K_lijevo, K_desno})
+        QObject::connect(b, &QAbstractButton::pressed, this,
+                         [this] { odbijenPritisak_ = !fw::Guarded([this] { PreuzmiUpisano(); }); });
     cSif_stoka = new TextCombo(this, this);
     cSif_stoka->SetName("cSif_stoka");
     cSif_stoka->setToolTip("Šifra artikla štoka");
@@ -342,7 +350,16 @@ void TEditWindow::RulerMark(TRuller& r, QPainter& p) {
 
 // ------------------------------------------------------------------------------------------------- mouse
 
+void TEditWindow::PreuzmiUpisano() {
+    // The field stays where it is: its visit ends as a click would end it, and a new one begins.
+    if (fw::Control* aktivno = ActiveControl())
+        Leave(fw::Road::Click, [aktivno](fw::Settled) { return aktivno; });
+}
+
 void TEditWindow::PaintBoxMouseDown(MouseButton button, int x, int y) {
+    pritisnuto_ = false;
+    PreuzmiUpisano();
+    pritisnuto_ = button == MouseButton::Left;
     if (button == MouseButton::Right) {
         if (D.HitsSelection(x, y)) bBrisiClick();
         return;
@@ -360,7 +377,9 @@ void TEditWindow::PaintBoxMouseMove(int x, int y) {
 }
 
 void TEditWindow::PaintBoxMouseUp(MouseButton button, int x, int y) {
-    if (button != MouseButton::Left) return;
+    // A press refused for the value typed before it does nothing, nor does its release.
+    if (button != MouseButton::Left || !pritisnuto_) return;
+    pritisnuto_ = false;
     D.MouseUp(button, x, y);
     OsvjeziSliku();
     ShowSelectionData();
@@ -478,6 +497,7 @@ void TEditWindow::ToolClick(int alat) {
 }
 
 void TEditWindow::OpeningClick(int bit) {
+    if (std::exchange(odbijenPritisak_, false)) return;
     D.NacinOtvaranja(bit);
     OsvjeziSliku();
 }
@@ -526,6 +546,7 @@ void TEditWindow::eDebPreckeExit() {
 }
 
 void TEditWindow::bArrowClick(int smjer) {
+    if (std::exchange(odbijenPritisak_, false)) return;
     D.Arrow(smjer);
     eWidth->SetText(std::to_string(D.Model.Sirina));
     eHeight->SetText(std::to_string(D.Model.Visina));
@@ -578,24 +599,12 @@ void TEditWindow::cLajsnaExit() {
     if (!s || s->Lajsna <= 0) return;
     const auto v = CijeliBroj(cLajsna->Text());
     if (v == s->Lajsna) return;
-    const int b1 = v ? D.Model.MaxBottom - *v + D.Model.Preklapanje : 0;
-    const int b2 = b1 - s->DebProfila;
-    // The leaf must keep its glazing and its mullions must keep their length.
-    bool moze = v && *v > 0 && b2 > s->T2 && b1 <= D.Model.MaxBottom;
-    for (const TPrecka& p : s->Precke)
-        if (moze && p.Vodoravna && p.B >= b2) moze = false;
-    for (const TPrecka& p : s->Precke)
-        if (moze && !p.Vodoravna && p.B == s->B2 && b2 - p.T < 30) moze = false;
-    if (!moze) {
+    // The leaf must keep its glazing, its mullions their length and its handle its side.
+    if (!v || D.Mjerilo <= 0 || !D.Model.PostaviLajsnu(s, *v, D.Scale())) {
         fw::MessageBeep(0);
         cLajsna->SetText(std::to_string(s->Lajsna));
         throw base::Abort();
     }
-    for (TPrecka& p : s->Precke)
-        if (!p.Vodoravna && p.B == s->B2) p.B = static_cast<std::int16_t>(b2);
-    s->B1 = static_cast<std::int16_t>(b1);
-    s->B2 = static_cast<std::int16_t>(b2);
-    s->Lajsna = static_cast<std::int16_t>(*v);
     D.Izmijenjeno = true;
     PrikaziIzmjenu();
 }
@@ -710,7 +719,12 @@ void TEditWindow::PrijenosArtikala() {
 }
 
 void TEditWindow::TraziArtiklPrecke() {
-    if (sustav_.Precka) PostaviNovuDebljinu(sustav_.Precka->Debljina);
+    // New mullions are as wide as the article chosen for them (the system's mullion unless another was).
+    const auto novi = Artikli && D.NoviArtiklPrecke ? Artikli->ByCode(D.NoviArtiklPrecke) : std::nullopt;
+    if (novi && novi->Debljina > 0)
+        PostaviNovuDebljinu(novi->Debljina);
+    else if (sustav_.Precka)
+        PostaviNovuDebljinu(sustav_.Precka->Debljina);
 }
 
 void TEditWindow::TraziArtiklOkvira() {
@@ -721,7 +735,11 @@ void TEditWindow::TraziArtiklOkvira() {
         D.NoviArtiklOkvira = novi->Code;
     }
     D.Model.Preklapanje = static_cast<std::int16_t>(sustav_.Preklapanje);
-    if (sustav_.Okvir) PostaviNovuDebljinu(sustav_.Okvir->Debljina);
+    // New leaves are as wide as the profile they are given (a door leaf's is not the sash's).
+    if (novi && novi->Debljina > 0)
+        PostaviNovuDebljinu(novi->Debljina);
+    else if (sustav_.Okvir)
+        PostaviNovuDebljinu(sustav_.Okvir->Debljina);
 }
 
 void TEditWindow::ArticleEnter(TextCombo& combo) {
@@ -815,6 +833,8 @@ void TEditWindow::CNoviArtiklExit(TextCombo& combo) {
     } else if (precka) {
         combo.SetText(a->Tekst());
         D.NoviArtiklPrecke = a->Code;
+        if ((D.Alat == AlatVodoravnaPrecka || D.Alat == AlatOkomitaPrecka) && a->Debljina > 0)
+            PostaviNovuDebljinu(a->Debljina);
     } else {
         combo.SetText(a->Tekst());
         D.NoviArtiklOkvira = a->Code;

@@ -189,6 +189,13 @@ private:
     // Reads a whole number from an edit; refused text puts the current value back, beeps and keeps the focus.
     int Broj(fw::Edit& edit, int trenutni, int najmanji, int najveci);
     void RulerMark(TRuller& r, QPainter& p);
+    // The plan and the buttons that take no focus act on what the fields show: the value typed in the field
+    // that has the focus is taken first, as leaving it by a click would take it (a refusal is thrown).
+    void PreuzmiUpisano();
+    // The left button went down on the plan and was not refused.
+    bool pritisnuto_ = false;
+    // A button's press was refused for the value typed before it: its click does nothing.
+    bool odbijenPritisak_ = false;
 };
 
 struct EditWindowState {

@@ -153,6 +153,10 @@ public:
     // limit, re-fit. Return the size accepted.
     int PostaviSirinu(int sirina, const Mjerilo& mj);
     int PostaviVisinu(int visina, const Mjerilo& mj);
+    // A door leaf's sill strip of a new height: the leaf's bottom stands at MaxBottom - visina + Preklapanje.
+    // False, nothing changed, for a leaf not on the sill, a height below 1 or one that would take the leaf
+    // past the window's bottom, or raise its glazing onto its mullions or past its handle.
+    bool PostaviLajsnu(TOkvir* okvir, int visina, const Mjerilo& mj);
 
     int MaxDebljinaStoka(const Mjerilo& mj) const;
     // After DebStoka changed: delta = old - new thickness; what lay on the frame follows its inner edge.

@@ -78,6 +78,28 @@ int ModelProzora::PostaviVelicinu(int nova, int koja, const Mjerilo& mj) {
     return nova;
 }
 
+bool ModelProzora::PostaviLajsnu(TOkvir* s, int visina, const Mjerilo& mj) {
+    if (!s || s->Lajsna <= 0 || visina < 1) return false;
+    const int b1 = MaxBottom - visina + Preklapanje;
+    if (b1 > MaxBottom) return false;
+    const int pomak = b1 - s->B1;
+    if (pomak == 0) {
+        s->Lajsna = static_cast<std::int16_t>(visina);
+        return true;
+    }
+    // A leaf that comes up keeps what a shrinking height keeps: its glazing, 30 mm of a mullion ending on
+    // its bottom, and its handle inside its side.
+    if (pomak < 0 && -pomak > KapacitetStrane(*s, OsY, Strana::Hi, MarginaRuba, mj.Tolerancija1()))
+        return false;
+    for (const TPrecka& o : s->Precke)
+        if (pomak < 0 && o.Vodoravna && o.B >= s->B2 + pomak) return false;
+    Atomicno([&] {
+        PomakniStranuOkvira(*s, OsY, Strana::Hi, pomak);
+        s->Lajsna = static_cast<std::int16_t>(visina);
+    });
+    return true;
+}
+
 int ModelProzora::PostaviSirinu(int sirina, const Mjerilo& mj) {
     return PostaviVelicinu(sirina, -1, mj);
 }

@@ -3,6 +3,7 @@
 // room is refused with the model untouched.
 
 #include "windows/designer/EditWindow.h"
+#include "windows/model/ModelFaults.h"
 
 #include "app/shell/ScriptedDialogs.h"
 #include "base/Text.h"
@@ -94,6 +95,19 @@ TEST_F(DesignerArticlesTest, TheSystemsProfilesGiveNewElementsTheirArticleAndThi
     EXPECT_EQ(m.DebStoka, 80);
     EXPECT_EQ(forma->eDebPrecke->Text(), "80");
     EXPECT_EQ(s.L1, 80);
+
+    // A new-mullion article of another width: new mullions are as wide as the article they are given, also
+    // once the tool is chosen again (they kept the system mullion's 60 mm under the 80 mm article).
+    QTest::mouseClick(forma->bVertPrecka, Qt::LeftButton);
+    Upisi(*forma->CNoviArtiklPrecke, "ST80 : Štok 80");
+    EXPECT_EQ(forma->D.NoviArtiklPrecke, 7);
+    EXPECT_EQ(forma->D.NovaDebljina, 80);
+    QTest::mouseClick(forma->bHorzPrecka, Qt::LeftButton);
+    EXPECT_EQ(forma->D.NovaDebljina, 80);
+    QTest::mouseClick(forma->PaintBox, Qt::LeftButton, {}, QPoint(200, 200));
+    ASSERT_EQ(s.Precke.size(), 1u);
+    EXPECT_EQ(s.Precke.front().ArtiklPrecke, 7);
+    EXPECT_EQ(s.Precke.front().Debljina, 80);
 }
 
 // A new-object article taken by a click elsewhere leaves the focus where the user clicked, and the digits
@@ -160,9 +174,14 @@ TEST_F(DesignerArticlesTest, ADoorTakesTheDoorLeafAndItsSill) {
     EXPECT_EQ(forma->chVrata->Caption(), "Ulaze vrata");
     QTest::mouseClick(forma->bOkvir, Qt::LeftButton);
     EXPECT_EQ(forma->D.NoviArtiklOkvira, 4);
+    // The leaf is drawn as wide as its door profile (it was given the window sash's 70 mm under the door
+    // article: its glazing and its cuts came out 20 mm too large on every side).
+    EXPECT_EQ(forma->eNovaDebljina->Text(), "90");
     QTest::mouseClick(forma->PaintBox, Qt::LeftButton, {}, QPoint(200, 200));
     ASSERT_EQ(m.BrojOkvira(), 1);
     const windows::TOkvir& s = m.Okviri.front();
+    EXPECT_EQ(s.ArtiklOkvira, 4);
+    EXPECT_EQ(s.DebProfila, 90);
     EXPECT_EQ(s.Lajsna, 45);
     EXPECT_EQ(s.B1, 2400 - 45 + 8);
     EXPECT_TRUE(forma->cLajsna->isVisible());
@@ -176,6 +195,25 @@ TEST_F(DesignerArticlesTest, ADoorTakesTheDoorLeafAndItsSill) {
     EXPECT_EQ(s.Lajsna, 25);
     EXPECT_EQ(s.B1, 2400 - 25 + 8);
     EXPECT_EQ(s.B2, s.B1 - s.DebProfila);
+    // A handle low on the leaf's side: a sill strip that would raise the leaf's glazing past it is refused
+    // (beep, the strip and the leaf kept), one that leaves the handle on its band is taken.
+    QTest::mouseClick(forma->bKvaka, Qt::LeftButton);
+    QTest::mouseClick(forma->PaintBox, Qt::LeftButton, {}, QPoint((s.R1 + s.R2) / 2 / 6, (s.B2 - 30) / 6));
+    ASSERT_EQ(s.Q, 3);
+    ASSERT_GT(s.K, s.B2 - 40);
+    const int b2 = s.B2;
+    const std::size_t piskova = recorder.Beeps.size();
+    Upisi(*forma->cLajsna, "100");
+    EXPECT_EQ(recorder.Beeps.size(), piskova + 1);
+    EXPECT_EQ(s.Lajsna, 25);
+    EXPECT_EQ(s.B2, b2);
+    EXPECT_EQ(forma->cLajsna->Text(), "25");
+    EXPECT_LE(s.K, s.B2);
+    Upisi(*forma->cLajsna, "45");
+    EXPECT_EQ(s.Lajsna, 45);
+    EXPECT_EQ(s.B2, b2 - 20);
+    EXPECT_LE(s.K, s.B2);
+    EXPECT_EQ(windows::ModelFaults(m), std::vector<std::string>{});
 }
 
 } // namespace

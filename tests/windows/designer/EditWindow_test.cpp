@@ -225,6 +225,31 @@ TEST_F(EditWindowTest, SizeEditsRefuseBadNumbersAndCutShrinksToTheLimit) {
     QTest::mouseClick(forma->bLeft, Qt::LeftButton);
     EXPECT_EQ(m.Sirina, 1910) << "the mullion already touches the frame";
 
+    // Entered by the keys, a size field offers its whole value to the digits typed: they replace it (typed
+    // in front of it, "12001201" was refused with a beep and the size kept).
+    const std::size_t piskova = recorder.Beeps.size();
+    forma->eWidth->SetFocus();
+    Tipka(Qt::Key_Tab);
+    ASSERT_TRUE(forma->eHeight->Focused());
+    fwtest::Type(&forma->eHeight->Widget(), "1100");
+    Tipka(Qt::Key_Return);
+    EXPECT_EQ(m.Visina, 1100);
+    EXPECT_EQ(m.Precke.front().B, 1030);
+    Tipka(Qt::Key_Tab, Qt::ShiftModifier);
+    Tipka(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(forma->eWidth->Focused());
+    fwtest::Type(&forma->eWidth->Widget(), "2000");
+    Tipka(Qt::Key_Tab);
+    EXPECT_EQ(m.Sirina, 2000);
+    // On through the frame's article (passing it changes nothing) to the frame's thickness.
+    for (int i = 0; i < 3 && !forma->eDebPrecke->Focused(); ++i)
+        Tipka(Qt::Key_Tab);
+    ASSERT_TRUE(forma->eDebPrecke->Focused());
+    fwtest::Type(&forma->eDebPrecke->Widget(), "75");
+    Tipka(Qt::Key_Return);
+    EXPECT_EQ(m.DebStoka, 75);
+    EXPECT_EQ(recorder.Beeps.size(), piskova);
+
     // Closing without saving redraws the caller's picture from what is stored.
     dialogs.Answer(false);
     forma->Close();
@@ -398,6 +423,44 @@ TEST_F(EditWindowTest, TheSelectedElementsDataFollowSizeAndFrameChanges) {
     QTest::mouseClick(forma->bDown, Qt::LeftButton);
     EXPECT_EQ(s->B1, 1921);
     EXPECT_EQ(forma->ODolje->Caption(), "1921");
+
+    // A value typed and not yet left is taken before a click on the plan or on an arrow acts (neither takes
+    // the focus): the click used to show the next element's data over it, or the arrow the old size.
+    Alat(forma->bOznaci);
+    Klik(300, 200);
+    TPrecka* p = forma->D.OznacenaPrecka;
+    ASSERT_NE(p, nullptr);
+    forma->OOkomito->SetFocus();
+    forma->OOkomito->SelectAll();
+    fwtest::Type(&forma->OOkomito->Widget(), "1700");
+    Klik(20, 200); // the sash's band
+    EXPECT_EQ((p->L + p->R) / 2, 1700);
+    EXPECT_EQ(s->R1, 1660);
+    EXPECT_EQ(forma->D.OznaceniOkvir, s) << "the click then selects as it would";
+    EXPECT_EQ(forma->ODesno->Caption(), "1660");
+    // A refused value: the click does nothing, the field shows the size again.
+    const std::size_t piskova = recorder.Beeps.size();
+    forma->eWidth->SetFocus();
+    forma->eWidth->SelectAll();
+    fwtest::Type(&forma->eWidth->Widget(), "x");
+    QTest::mouseClick(forma->bRight, Qt::LeftButton);
+    EXPECT_EQ(recorder.Beeps.size(), piskova + 1);
+    EXPECT_EQ(m.Sirina, 2400);
+    EXPECT_EQ(forma->eWidth->Text(), "2400");
+    forma->eWidth->SelectAll();
+    fwtest::Type(&forma->eWidth->Widget(), "2100");
+    QTest::mouseClick(forma->bRight, Qt::LeftButton);
+    EXPECT_EQ(m.Sirina, 2101);
+    EXPECT_EQ(forma->eWidth->Text(), "2101");
+    // A right click (delete) takes the typed position first too.
+    const int px = 1700 * 400 / forma->D.Mjerilo;
+    Klik(px, 200);
+    ASSERT_EQ(forma->D.OznacenaPrecka, p);
+    forma->OOkomito->SetFocus();
+    forma->OOkomito->SelectAll();
+    fwtest::Type(&forma->OOkomito->Widget(), "1650");
+    Klik(px, 200, Qt::RightButton);
+    EXPECT_EQ((p->L + p->R) / 2, 1650);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ std::string NasumicnaIzmjena(ModelProzora& m, Nasumicno& r, int& pomaknuto) {
     const Mjerilo mj = Mjerilo::ZaVelicinu(m.Sirina, m.Visina);
     const int x = r.Broj(m.DebStoka + 1, m.Sirina - m.DebStoka - 1);
     const int y = r.Broj(m.DebStoka + 1, m.Visina - m.DebStoka - 1);
-    switch (r.Broj(0, 13)) {
+    switch (r.Broj(0, 14)) {
     case 0:
     case 1:
         m.DodajPrecku(x, y, r.Novcic(), r.Broj(20, 80), 1);
@@ -109,6 +109,11 @@ std::string NasumicnaIzmjena(ModelProzora& m, Nasumicno& r, int& pomaknuto) {
         if (s && r.Novcic()) m.NacinOtvaranja(s, 1 << r.Broj(0, 4));
         if (s) m.PostaviKvaku(s, r.Broj(s->L1, s->R1), r.Broj(s->T1, s->B1), mj);
         return "opening mode or handle";
+    }
+    case 13: {
+        TOkvir* s = NekiOkvir(m, r);
+        if (s) m.PostaviLajsnu(s, r.Broj(-10, 400), mj);
+        return "change sill strip";
     }
     default: {
         if (r.Novcic()) {
