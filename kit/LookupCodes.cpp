@@ -51,6 +51,8 @@ fw::Settled LookupControl::Settle(fw::Road road) {
     const OnLeave does = Does(CodePolicy, road);
     // A list still open goes with the visit (the program's end, a form closed over it).
     fw::Guarded([&] { CloseUp(); });
+    // The record shown was read again as another station stored it: the visit goes on from there.
+    StartOverIfStoredOtherwise();
     // The row the list showed and nobody picked was no choice: a leave takes it back (its exit does), as it
     // takes back a list closed on the value.
     if (listText_ && !TextTyped() && !SearchesUntouched(road)) TextEdited = false;

@@ -55,6 +55,12 @@ int RefusalsTold(const fw::TDataSet* dataSet) {
     return mine ? mine->RefusalsTold() : 0;
 }
 
+// How many reads of the rows again found the record shown stored otherwise by another station.
+int ReadsAfresh(const fw::TDataSet* dataSet) {
+    const auto* mine = dynamic_cast<const TMyTable*>(dataSet);
+    return mine ? mine->RecordsReadAfresh() : 0;
+}
+
 } // namespace
 
 LookupControl::LookupControl(fw::Control* parent, fw::Component* owner, Kind kind)
@@ -222,6 +228,8 @@ void LookupControl::DoEnter() {
     }
     TakeVisitValues();
     refusalsAtVisit_ = RefusalsTold(own);
+    readsAfreshSeen_ = ReadsAfresh(own);
+    storedOtherwise_ = false;
     if (kind_ == Kind::LookupField || kind_ == Kind::LookupKeyField)
         fw::Guarded([&] { app::PostEditKeepInsert(own); });
     Entered = true;
@@ -260,6 +268,8 @@ void LookupControl::TakeVisitValues() {
 
 void LookupControl::StartOverOnRecordShown() {
     if (!Entered) return;
+    readsAfreshSeen_ = ReadsAfresh(DataSet());
+    storedOtherwise_ = false;
     TextEdited = false;
     SearchOk = false;
     listText_ = false;
@@ -308,6 +318,24 @@ void LookupControl::Change() {
     if (TextTyped()) TextEdited = edited;
 }
 
+void LookupControl::DataChange() {
+    const std::string shown = Value();
+    fw::DBLookupCombo::DataChange();
+    if (!Entered || ReadOnly()) return;
+    const int reads = ReadsAfresh(DataSet());
+    if (reads == readsAfreshSeen_) return;
+    readsAfreshSeen_ = reads;
+    // Another station stored the record otherwise and the form shows it now (a picker closed without a
+    // choice, or on the value the field held, refuses nothing): the visit goes on from the stored value at
+    // the next key, search or leave, so none of them puts back the one it began with. A code typed stays
+    // while the field's value is the same.
+    if (Field() && Field()->AsString() != shown) storedOtherwise_ = true;
+}
+
+void LookupControl::StartOverIfStoredOtherwise() {
+    if (Entered && storedOtherwise_) StartOverOnRecordShown();
+}
+
 void LookupControl::WriteData(const std::string& value, bool post) {
     fw::TDataSet* own = DataSet();
     // A value taken back that the field holds already changes nothing (a new record stays untouched).
@@ -353,6 +381,7 @@ bool LookupControl::CommitLookup() {
     // What a leave puts back is the record shown now: one another station changed under the visit (told
     // when an edit of it was refused) is never overwritten by the value the visit began with.
     if (Entered && RecordShownAfresh()) StartOverOnRecordShown();
+    StartOverIfStoredOtherwise();
     {
         Disabled controls(own, lookup);
         try {
@@ -478,6 +507,7 @@ void LookupControl::EndHandlersEdit() {
 // ------------------------------------------------------------------------------------------- keys
 
 void LookupControl::KeyPress(std::uint8_t& key) {
+    StartOverIfStoredOtherwise();
     HeldOfVisit.KeyRefused(*this, DataSet(), key, SavedFontColor);
     // Typed over a code the last search refused: the user's again, for a leave to settle.
     if (ChangesText(key)) outcome_ = Outcome::Accepted;
@@ -506,6 +536,7 @@ void LookupControl::KeyDown(std::uint16_t& key, fw::Shift shift) {
         app::ToggleFieldHint(this, own, DataField(), shift != fw::ssNone);
     } else if (key == fw::VK_F2 && shift == fw::ssNone) {
         CloseUp();
+        StartOverIfStoredOtherwise();
         if (Entered && OnF2Press) {
             // Opening the picker edits nothing: only a code it writes back counts as typed, so a visit that
             // ends on the value it began with runs no exit handler.
@@ -523,6 +554,7 @@ void LookupControl::KeyDown(std::uint16_t& key, fw::Shift shift) {
             // The record another station changed meanwhile is shown afresh (its write-back refused, with the
             // word): the visit goes on from it.
             if (Entered && RecordShownAfresh()) StartOverOnRecordShown();
+            StartOverIfStoredOtherwise();
             // A text the picker set, not one the lookup table brought (a row gone meanwhile shows empty).
             const bool writtenBack = Entered && TextTyped() && Text() != shown;
             // The picker may have added rows: they are found from here on.

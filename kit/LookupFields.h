@@ -104,6 +104,8 @@ protected:
     enum class Outcome { Accepted, FoundAgain, Refused, Emptied };
     LookupControl(fw::Control* parent, fw::Component* owner, Kind kind);
     void Change() override;
+    // The record shown was read again: one another station stored otherwise under the visit starts it over.
+    void DataChange() override;
     // Every road searches the typed code as Enter does (CodePolicy); a refused code keeps the user here on
     // Enter, PgUp/PgDn and a picker's write-back, and is taken back by the roads that leave.
     fw::Settled Settle(fw::Road road) override;
@@ -151,6 +153,8 @@ private:
     // An edit of the record was refused since the visit (re)began because another station had changed it,
     // and the record shown is the one stored now: the visit's values are the old record's.
     bool RecordShownAfresh() const;
+    // The visit starts over on the record shown when a read of it again brought another station's value.
+    void StartOverIfStoredOtherwise();
 
     Kind kind_;
     Outcome outcome_ = Outcome::Accepted;
@@ -165,6 +169,10 @@ private:
     std::string entryValue_;
     // The refusals told by the form's table when the visit (re)began.
     int refusalsAtVisit_ = 0;
+    // The form's table's reads that found the record shown stored otherwise, as the control last heard of.
+    int readsAfreshSeen_ = 0;
+    // Such a read brought another value of the field: the visit starts over on it at its next step.
+    bool storedOtherwise_ = false;
     // The lookup row the current search made for the typed code: its code and its key (empty when none).
     struct MadeCode {
         std::string Code;

@@ -256,6 +256,27 @@ ShownRecord RecordShown(const fw::TTable& table) {
 }
 } // namespace
 
+void TMyTable::Refresh() {
+    ShownRecord shown = RecordShown(*this);
+    keyBeforeRefresh_ = std::move(shown.Key);
+    valuesBeforeRefresh_ = std::move(shown.Values);
+    refreshing_ = Active();
+    base::TryFinally([&] { app::TMyTableX::Refresh(); }, [&] { refreshing_ = false; });
+}
+
+void TMyTable::DataEvent(fw::TDataEvent event, const void* info) {
+    // The record shown read again as another station stored it is counted before the controls show it, so
+    // that a control in a visit of it can start the visit over on the stored values.
+    if (refreshing_ && event == fw::deDataSetChange) {
+        refreshing_ = false;
+        const ShownRecord fresh = RecordShown(*this);
+        if (!valuesBeforeRefresh_.empty() && fresh.Key == keyBeforeRefresh_ &&
+            fresh.Values != valuesBeforeRefresh_)
+            ++readAfresh_;
+    }
+    app::TMyTableX::DataEvent(event, info);
+}
+
 void TMyTable::RefreshForEdit() {
     const ShownRecord shown = RecordShown(*this);
     Refresh();

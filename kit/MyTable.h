@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -102,6 +103,10 @@ public:
 
     // How many edits were refused so far because the record shown had gone or changed (each was told).
     int RefusalsTold() const { return refusalsTold_; }
+    // How many times a read of the rows again found the record shown (the same key) stored otherwise: another
+    // station changed it, and the controls show its values now.
+    int RecordsReadAfresh() const { return readAfresh_; }
+    void Refresh() override;
     // How many posts the table's own rules refused so far (each was told): an account's number, a value
     // other rows hold, a rule kept below the forms for the table's rows (an order's colour of its system).
     int RuleRefusals() const { return ruleRefusals_; }
@@ -115,6 +120,7 @@ public:
 protected:
     void SetState(fw::TDataSetState value) override;
     void DoBeforeWrite(fw::TWriteKind kind) override;
+    void DataEvent(fw::TDataEvent event, const void* info) override;
 
 private:
     void RunDesigner(const fw::TDataSetNotifyEvent& handler);
@@ -131,6 +137,11 @@ private:
     void ShowStoredOnForm();
     bool registered_ = false;
     int refusalsTold_ = 0;
+    int readAfresh_ = 0;
+    // The record shown as a read of the rows again began (its key and values), until the controls hear of it.
+    bool refreshing_ = false;
+    std::vector<std::string> keyBeforeRefresh_;
+    std::vector<std::string> valuesBeforeRefresh_;
     int ruleRefusals_ = 0;
     // A delete is on its way: leaving the deleted record needs none of its values.
     bool deleting_ = false;

@@ -22,8 +22,20 @@ using namespace programtest;
 
 // What the clerk does in the picker before it closes.
 // Meanwhile: a row chosen while another station stores a change of the field's record; Deleted: while it
-// deletes the record.
-enum class Scene { AtOnce, BrowseBack, AfterDelete, EmptyList, Choose, Foreign, Meanwhile, Deleted };
+// deletes the record. Unchosen and OwnChosen: another station stores another value while the picker is open,
+// and the clerk closes it with Esc or takes the row of the field's own value.
+enum class Scene {
+    AtOnce,
+    BrowseBack,
+    AfterDelete,
+    EmptyList,
+    Choose,
+    Foreign,
+    Meanwhile,
+    Deleted,
+    Unchosen,
+    OwnChosen
+};
 const char* NameOf(Scene scene) {
     static const char* const names[] = {"closed at once",
                                         "browsed back",
@@ -32,7 +44,9 @@ const char* NameOf(Scene scene) {
                                         "a row chosen",
                                         "a row of another list chosen",
                                         "a row chosen as another station changed the record",
-                                        "a row chosen as another station deleted the record"};
+                                        "a row chosen as another station deleted the record",
+                                        "nothing chosen as another station changed the record",
+                                        "the field's own row chosen as another station changed the record"};
     return names[static_cast<int>(scene)];
 }
 constexpr Scene NoChoice[] = {Scene::AtOnce, Scene::BrowseBack, Scene::AfterDelete, Scene::EmptyList};
@@ -83,12 +97,22 @@ Record RecordOf(const kit::LookupControl& c) {
     return r;
 }
 
+// How the clerk leaves the field before the form closes: not at all (the form's close leaves it), or by Tab,
+// Enter or a click on another control.
+enum class FieldLeave { Stays, Tab, Enter, Click };
+const char* NameOf(FieldLeave leave) {
+    static const char* const names[] = {"", "left by Tab, then ", "left by Enter, then ",
+                                        "left by a click, then "};
+    return names[static_cast<int>(leave)];
+}
+
 // What the clerk saw and what the disk holds.
 struct Visit {
     Visit(Picker p, Scene what, Way how) : P(std::move(p)), What(what), How(how) {}
     Picker P;
     Scene What = Scene::AtOnce;
     Way How = Way::Esc;
+    FieldLeave Leave = FieldLeave::Stays;
     Record Rec;
     std::string Before;       // the field's value when F2 was pressed
     std::string Shows;        // the code the field showed
@@ -103,6 +127,7 @@ struct Visit {
     std::optional<std::vector<std::string>>
         Others; // Deleted: the table's other rows, as the station left them
     std::vector<std::string> Told;
+    std::vector<std::string> Held; // the form's tables left in edit, the record held, once the field was left
 };
 
 class PickersWriteBack : public programtest::ProgramDriver {
@@ -304,7 +329,72 @@ protected:
             Choose(picker, c, grid, v);
             if (!v.Chosen.empty()) v.Others = DeleteElsewhere(v.Rec);
             break;
+        case Scene::Unchosen:
+        case Scene::OwnChosen:
+            ChangeWithoutChoice(picker, c, grid, v);
+            break;
         }
+    }
+
+    // Another station stores another row of the field's list into the record while the picker stands on the
+    // row of the field's value; the clerk then closes the picker with Esc or takes that row with Enter.
+    void ChangeWithoutChoice(registers::TCodeListForm& picker, kit::LookupControl& c, kit::TMyDBGrid* grid,
+                             Visit& v) {
+        fw::TDataSet* picked = picker.PickedTable();
+        if (!grid || !picked || picked->IsEmpty() || !SameTable(c, picked) || v.OpenedOn != v.Before ||
+            v.Before.empty())
+            return;
+        grid->SetFocus();
+        const auto key = [&](Qt::Key k) { QTest::keyClick(fwtest::FocusTarget(picker), k); };
+        const auto at = [&] { return KeyOf(picked, c.LookupField()); };
+        // Another row of the list, looked at and left: the grid goes back to the field's own row.
+        std::string other;
+        for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up}) {
+            for (int step = 0; step < 30 && other.empty(); ++step) {
+                if (k == Qt::Key_Down ? picked->RecNo() >= picked->RecordCount() : picked->RecNo() <= 1)
+                    break;
+                key(k);
+                if (at() != v.Before && InList(c, *picked)) other = at();
+            }
+            const Qt::Key back = k == Qt::Key_Down ? Qt::Key_Up : Qt::Key_Down;
+            for (int step = 0; step < 60 && at() != v.Before; ++step)
+                key(back);
+            if (!other.empty()) break;
+        }
+        if (other.empty() || at() != v.Before || !ChangeElsewhere(v.Rec, other)) return;
+        v.ChosenKey = other;
+        if (v.What == Scene::OwnChosen) key(Qt::Key_Return);
+    }
+
+    // The form's tables left in edit or insert, and the record held where another station cannot change it.
+    void LookForHeld(fw::Form& f, Visit& v) {
+        for (int i = 0; i < f.ComponentCount(); ++i)
+            if (auto* t = dynamic_cast<fw::TTable*>(f.Components(i));
+                t && t->Active() && t->State() != fw::dsBrowse)
+                v.Held.push_back(t->TableName() + " left in " +
+                                 (t->State() == fw::dsEdit ? "edit" : "insert"));
+        if (const std::string held = HeldElsewhere(v.Rec); !held.empty())
+            v.Held.push_back("the record is held: " + held);
+    }
+
+    // Whether another station is refused an edit of the record (the refusal's words), or it is free.
+    std::string HeldElsewhere(const Record& r) {
+        Station s(Program(), r.Database, r.Table);
+        for (s.t.First(); !s.t.Eof(); s.t.Next()) {
+            bool same = true;
+            for (const auto& [field, key] : r.Key)
+                same = same && s.t.FieldByName(field).AsString() == key;
+            if (!same) continue;
+            try {
+                s.t.Edit();
+                s.t.Cancel();
+                return {};
+            } catch (const std::exception& e) {
+                if (s.t.State() != fw::dsBrowse) s.t.Cancel();
+                return e.what();
+            }
+        }
+        return {};
     }
 
     // Every row of the table, field by field.
@@ -473,12 +563,24 @@ protected:
                     auto* picker = dynamic_cast<registers::TCodeListForm*>(&p);
                     v.Shown = picker != nullptr;
                     if (picker) Play(*picker, *c, v);
-                    if (p.isVisible()) CloseBy(p, v.How);
+                    const bool esc = v.What == Scene::Unchosen || v.What == Scene::OwnChosen;
+                    if (p.isVisible()) CloseBy(p, esc ? Way::Esc : v.How);
                 },
                 &f);
             QTest::keyClick(&c->Widget(), Qt::Key_F2);
             poll.stop();
             if (Ended()) return;
+            if (v.Leave != FieldLeave::Stays && !v.ChosenKey.empty()) {
+                if (v.Leave == FieldLeave::Click) {
+                    fw::Control* next = f.FindNextControl(c, true, true);
+                    if (next && next != c) QTest::mouseClick(&next->Widget(), Qt::LeftButton);
+                } else {
+                    QTest::keyClick(&c->Widget(), v.Leave == FieldLeave::Tab ? Qt::Key_Tab : Qt::Key_Return);
+                }
+                poll.stop();
+                if (Ended()) return;
+                LookForHeld(f, v);
+            }
             CloseBy(f, v.How);
             QTimer::singleShot(150, &f, [&f, &v, this, visit = ++visits] {
                 if (visit != visits || !f.isVisible() || Ended()) return;
@@ -520,7 +622,8 @@ protected:
 
     void Check(Visit& v) {
         v.Checked = true;
-        const std::string what = v.P.Name() + " " + NameOf(v.What) + ", closed by " + NameOf(v.How);
+        const std::string what =
+            v.P.Name() + " " + NameOf(v.What) + ", " + NameOf(v.Leave) + "closed by " + NameOf(v.How);
         if (!v.Shown) return faults.push_back(what + ": no picker");
         if (!v.OnCallersRow)
             faults.push_back(what + ": the picker opened on " + v.OpenedOn + ", not on " + v.Before);
@@ -552,6 +655,20 @@ protected:
                 if (std::find(rows.begin(), rows.end(), r) == rows.end()) changed += " [" + r + "]";
             if (!changed.empty())
                 faults.push_back(what + ": the other rows of " + v.Rec.Table + " changed:" + changed);
+            return;
+        }
+        if (v.What == Scene::Unchosen || v.What == Scene::OwnChosen) {
+            if (v.ChosenKey.empty()) return;
+            ++keptMeanwhile;
+            // Nobody chose a value: the other station's stays, and neither the form nor the record is held
+            // once the field or the form is left.
+            if (after != v.ChosenKey)
+                faults.push_back(what + ": " + v.Rec.Table + "." + v.Rec.Field + " " + v.Before +
+                                 ", stored by another station as " + v.ChosenKey + ", -> " + after);
+            for (const std::string& h : v.Held)
+                faults.push_back(what + ": " + h);
+            if (const std::string held = HeldElsewhere(v.Rec); !held.empty())
+                faults.push_back(what + ": the record is held after the form closed: " + held);
             return;
         }
         if (v.What == Scene::Meanwhile) {
@@ -706,6 +823,7 @@ protected:
     int foreignRows = 0;
     int changedMeanwhile = 0;
     int deletedMeanwhile = 0;
+    int keptMeanwhile = 0;
     std::vector<std::string> refusedChoices;
     int visits = 0; // a refused close's check belongs to its own visit
     int gridsChecked = 0;
@@ -813,7 +931,9 @@ TEST_F(PickersWriteBack, ARowOfAnotherListIsToldAndNotWrittenBack) {
 // Another station changes or deletes the field's record while the clerk chooses a row in the picker: the
 // write-back is refused with the record shown afresh (or the one shown after it), and no road that then
 // leaves the field or closes the form puts back the value it held before, nor writes it into another record
-// (the pickers and ways taken in turn, each form afresh).
+// (the pickers and ways taken in turn, each form afresh). With nothing chosen (Esc), or the row of the value
+// the field held, nothing is refused: the other station's value stays all the same, whether the field is left
+// by Tab, Enter or a click or the form closes, and neither the form's tables nor the record are left held.
 TEST_F(PickersWriteBack, ARecordChangedOrDeletedElsewhereWhileAPickerIsOpenTakesNothingBack) {
     const std::vector<Picker> pickers = Discover();
     const Way ways[] = {Way::Esc, Way::CloseButton, Way::Izlaz, Way::AltF4, Way::ProgramEnds};
@@ -845,8 +965,37 @@ TEST_F(PickersWriteBack, ARecordChangedOrDeletedElsewhereWhileAPickerIsOpenTakes
         RunOnce([&] { Play(visits.back()); });
         Check(visits.back());
     }
+    // Nothing chosen, or the field's own row, as another station stores another value: every road out of
+    // the field and the form, each form afresh.
+    const std::pair<FieldLeave, Way> leaves[] = {
+        {FieldLeave::Tab, Way::Esc},           {FieldLeave::Enter, Way::CloseButton},
+        {FieldLeave::Click, Way::Izlaz},       {FieldLeave::Stays, Way::Esc},
+        {FieldLeave::Stays, Way::CloseButton}, {FieldLeave::Stays, Way::ProgramEnds}};
+    std::size_t kept = 0;
+    for (std::size_t first = 0; first < pickers.size();) {
+        std::size_t end = first;
+        while (end < pickers.size() && pickers[end].Opener == pickers[first].Opener)
+            ++end;
+        std::vector<Picker> form(pickers.rbegin() + static_cast<long>(pickers.size() - end),
+                                 pickers.rbegin() + static_cast<long>(pickers.size() - first));
+        StartAfresh();
+        for (std::size_t next = 0; next < 2 * form.size();) {
+            RunOnce([&] {
+                for (; next < 2 * form.size() && !Ended(); ++next, ++kept) {
+                    const auto [leave, way] = leaves[kept % std::size(leaves)];
+                    visits.emplace_back(form[next / 2], next % 2 ? Scene::OwnChosen : Scene::Unchosen, way);
+                    visits.back().Leave = leave;
+                    Play(visits.back());
+                    if (!Ended()) Check(visits.back());
+                }
+            });
+            if (!visits.back().Checked) Check(visits.back());
+        }
+        first = end;
+    }
     EXPECT_GE(changedMeanwhile, 40);
     EXPECT_GE(deletedMeanwhile, 10);
+    EXPECT_GE(keptMeanwhile, 40);
     ExpectNoFaults();
 }
 
