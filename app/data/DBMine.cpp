@@ -326,6 +326,10 @@ namespace {
     [] {
         base::Reinitialise(DBMine);
         ClearSlots();
+        // A table that outlives the reset (a form kept by its owner) must not keep its place in the list
+        // that goes: its close would unhook a node that no longer exists.
+        for (TMyTableX* table : openTables)
+            table->ListNode.reset();
         openTables.clear();
     },
     [] { InstallDataLayers(); });
