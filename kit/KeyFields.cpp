@@ -20,7 +20,6 @@
 #include "kit/Mycombo2.h"
 #include "kit/MyForm.h"
 #include "kit/MyTable.h"
-#include "kit/RecordMade.h"
 #include "kit/RequiredFields.h"
 
 #include <QFontInfo>
@@ -646,13 +645,6 @@ TDBKeyField::Outcome TDBKeyField::SettleCode(fw::TTable& table, bool wasEditing,
         fw::MessageBeep(BeepQuestion);
         if (table.Modified()) table.Cancel();
         return Outcome::Accepted;
-    }
-    // A code made while the record it would belong to is not stored (the rates of a group, the articles of a
-    // supplier, while there is none) would belong to nothing: it is not offered, and the user is told why.
-    if (!OwnersStored(&table)) {
-        app::ShowInfo(NoRecordYetText);
-        if (OldCode.empty()) app::CancelEdit(&table);
-        return set(Outcome::Refused);
     }
     const bool made = kind_ == Kind::Key && !rules.AskFirst;
     if (made || app::AskNovo(DisplayName, code)) {

@@ -15,7 +15,6 @@
 #include "fw/ui/Form.h"
 #include "fw/ui/Guard.h"
 #include "kit/Mycombo.h"
-#include "kit/RecordMade.h"
 #include "kit/RequiredFields.h"
 
 #include <cctype>
@@ -341,12 +340,6 @@ void TMyTable::ApplyKontaRule() {
     code.SetAsInteger(k);
 }
 
-bool TMyTable::MasterShowsNone() const {
-    const fw::TDataSource* source = MasterSource();
-    const fw::TDataSet* master = source ? source->DataSet() : nullptr;
-    return master && master->Active() && master->State() == fw::dsBrowse && master->IsEmpty();
-}
-
 void TMyTable::TableBeforePost(fw::TDataSet&) {
     inserting_ = State() == fw::dsInsert;
     // A waiting new code is stored only whole; then its post is the creation the user asked for.
@@ -356,11 +349,6 @@ void TMyTable::TableBeforePost(fw::TDataSet&) {
         throw base::Abort();
     }
     RunDesigner(BeforePost);
-    // A new record under a master that shows none would belong to nothing, and no form would show it again.
-    if (State() == fw::dsInsert && MasterShowsNone()) {
-        app::ShowInfo(NoRecordYetText);
-        throw base::Abort();
-    }
     if (!waiting && !FreeToModify && State() == fw::dsInsert && !KitTableServices.InsertPostAllowed(*this)) {
         Cancel();
         throw base::Abort();

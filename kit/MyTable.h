@@ -129,8 +129,6 @@ private:
     void ApplyKontaRule();
     void MarkChanged();
     bool AnchorEdits() const;
-    // The table is a detail whose master is read and shows no record (a new record would link to none).
-    bool MasterShowsNone() const;
     // Re-reads the rows before an edit; refuses the edit when the record shown is gone or was changed.
     void RefreshForEdit();
     // Reads the owning form's other tables again, so that every control shows what is stored.

@@ -4,7 +4,6 @@
 #include "app/shell/FormOpener.h"
 #include "base/ProgramState.h"
 #include "kit/Mycombo2.h"
-#include "registers/OwnedKey.h"
 #include "registers/PlainRegisters.h"
 
 namespace registers {
@@ -70,9 +69,7 @@ TRateList::TRateList(fw::Component* owner, const RateLayout& layout) : TCodeList
     lNaziv->SetDataSource(&groups);
     lNaziv->SetDataField("Naziv");
     int top = 10 + 3 * RowHeight;
-    auto* datum = AddEdit<TOwnedKey>(rates, "Datum", "cDatum", "Vrijedi od", top);
-    datum->NoOwnerText = NoGroupText;
-    cDatum = datum;
+    cDatum = AddEdit<kit::TDBKeyField>(rates, "Datum", "cDatum", "Vrijedi od", top);
     cDatum->DisplayName = "Datum";
     for (const auto& [field, caption] : layout.Rates) {
         top += RowHeight;
@@ -90,7 +87,6 @@ TRateList::TRateList(fw::Component* owner, const RateLayout& layout) : TCodeList
                 ds.Fields(i).Visible = false;
     };
     groups.SetDataSet(tTable);
-    datum->Owner = tTable;
     tMain = AddTable("tMain", "Global", layout.RateTable, "Tarifa;Datum");
     tMain->SetMasterSource(&groups);
     tMain->SetMasterFields("Code");

@@ -44,9 +44,6 @@ struct StopeForms {
 // The form variables; reset with the program's state.
 extern StopeForms Stope;
 
-// A rate belongs to its tariff group: without one a rate is not made.
-inline constexpr const char* NoGroupText = "Stopa pripada tarifnoj grupi: najprije izaberite tarifnu grupu.";
-
 void PrikaziStopePoreza(fw::Form* caller);
 void PrikaziStopeCarine(fw::Form* caller);
 

@@ -85,16 +85,6 @@ const Case Cases[] = {
      "eStopaCarine", "cDatum", true, "2.1.2027"},
 };
 
-// Drops what the case left unposted (a new code still waiting for its company is dropped on purpose).
-void DropPending(fw::Form& f) {
-    for (int i = 0; i < f.ComponentCount(); ++i) {
-        auto* t = dynamic_cast<fw::TTable*>(f.Components(i));
-        if (!t || !t->Active()) continue;
-        if (auto* mine = dynamic_cast<kit::TMyTable*>(t)) mine->DropWaiting();
-        t->Cancel();
-    }
-}
-
 class KeyFieldsEveryForm : public regtest::RegisterTest {
 protected:
     static std::set<fw::Form*> Forms() {
@@ -107,6 +97,15 @@ protected:
         if (auto* edit = dynamic_cast<QLineEdit*>(&c.Widget())) return edit->text().toStdString();
         if (auto* combo = dynamic_cast<QComboBox*>(&c.Widget())) return combo->currentText().toStdString();
         return {};
+    }
+    // Drops what the case left unposted (a new code still waiting for its company is dropped on purpose).
+    static void DropPending(fw::Form& f) {
+        for (int i = 0; i < f.ComponentCount(); ++i) {
+            auto* t = dynamic_cast<fw::TTable*>(f.Components(i));
+            if (!t || !t->Active()) continue;
+            if (auto* mine = dynamic_cast<kit::TMyTable*>(t)) mine->DropWaiting();
+            t->Cancel();
+        }
     }
     KeyFieldsEveryForm() {
         app::WBegin.PodaciPoduzeca.OwnPartner = 1;
@@ -280,73 +279,6 @@ TEST_F(KeyFieldsEveryForm, AFoundCodeKeepsItsStoredCase) {
     EXPECT_EQ(key->Text(), "m");
     f->Close();
     EXPECT_EQ(Rows("Global", "JEDINICE.DB", {"Sifra"}), (std::vector<std::string>{"KOM", "m"}));
-}
-
-} // namespace
-
-namespace {
-
-// The registers with nothing in them but the languages: the records other codes belong to (a tariff group,
-// a supplier, a unit, a packing mode) do not exist yet.
-class KeyFieldsUnderNoOwner : public regtest::RegisterTest {
-protected:
-    KeyFieldsUnderNoOwner() {
-        app::WBegin.PodaciPoduzeca.OwnPartner = 1;
-        app::WBegin.PodaciPoduzeca.Jezik = 1;
-        Add("Global", "GOVOR.DB", {"Sifra", "Naziv"}, {{"HR", "hrvatski"}});
-    }
-    std::int64_t Stored(const fw::TTable& table) {
-        fw::TTable t;
-        Setup(t, table.DatabaseName(), table.TableName());
-        t.Open();
-        return t.RecordCount();
-    }
-};
-
-// Every register whose codes belong to a record of another table, while that table shows none: a new code
-// typed into the key, and the save button, store nothing that would belong to no record (and that no form
-// would show again); the user is told why, whatever was answered.
-TEST_F(KeyFieldsUnderNoOwner, ACodeOfARecordThatDoesNotExistIsNotMade) {
-    std::set<std::string> tried;
-    for (const Case& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        c.Open(caller.get());
-        fw::Form* f = c.Form();
-        ASSERT_NE(f, nullptr);
-        Track(f);
-        std::vector<fw::Control*> order;
-        f->GetTabOrderList(order);
-        kit::TDBKeyField* key = nullptr;
-        for (fw::Control* x : order)
-            if (!key && x->TabStop() && x->CanFocus() && (!c.Key || x->Name() == c.Key))
-                key = dynamic_cast<kit::TDBKeyField*>(x);
-        fw::TTable* table = key ? key->Table() : nullptr;
-        const fw::TDataSource* owner = table ? table->MasterSource() : nullptr;
-        if (!owner || !owner->DataSet() || !owner->DataSet()->IsEmpty()) {
-            f->Close();
-            continue;
-        }
-        tried.insert(c.Name);
-        const std::int64_t before = Stored(*table);
-        dialogs.Calls.clear();
-        dialogs.Answer(true);
-        key->SetFocus();
-        Type(*f, c.Code);
-        Press(*f, Qt::Key_Return);
-        EXPECT_FALSE(Shown().empty()) << "nothing told";
-        if (dynamic_cast<TRateList*>(f)) {
-            EXPECT_THAT(Shown(), ::testing::Contains(std::string(NoGroupText)));
-        }
-        EXPECT_EQ(Stored(*table), before);
-        if (c.Saves) {
-            Press(*f, Qt::Key_End, Qt::ControlModifier);
-            Press(*f, Qt::Key_Return);
-            EXPECT_EQ(Stored(*table), before) << "by the save button";
-        }
-        DropPending(*f);
-        f->Close();
-    }
-    EXPECT_THAT(tried, ::testing::IsSupersetOf({"stope poreza", "stope carine"}));
 }
 
 } // namespace
